@@ -428,27 +428,39 @@ void CScheduler::ComputeTimedForces(int first, int last, int stage) {
 }
 
 // The share starts at a motion block, so that neighbours advance together and no two threads write
-// one block. The blocks are taken from the last to the first: each sweep over the bodies then
-// starts on the lines the sweep before it ended with, which are still in the cache even when the
-// whole share does not fit. (The order of bodies within a phase does not change any result.)
+// one block. The first share's blocks are taken from the last to the first: each sweep over its
+// bodies then starts on the lines the sweep before it ended with, which are still in the cache even
+// when the whole share does not fit. The last share goes the other way, from its first block to
+// its last. A processor that sees one instruction step through memory block by block fetches the
+// next block of the step ahead; a sweep that ended on the first block of a share went on to fetch
+// the last block of the share before it, which that share's thread was writing, and took those
+// lines from it: its first two blocks of every integration took three times as long. A sweep away
+// from the neighbour runs off the end of the scene instead. (The order of bodies within a phase
+// does not change any result.)
 void CScheduler::RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                                      bool timeCosts) {
     const auto [begin, end] = ShareOf(record, scene_.Count());
-    if (end > begin)
-        for (int first = begin + (end - begin - 1) / kMotionLanes * kMotionLanes; first >= begin;
-             first -= kMotionLanes) {
-            if (!InPart(record, first, part)) continue;
-            if (prefetchAhead_)
-                for (int i = std::max(first - kMotionLanes, begin); i < first; ++i) {
-                    scene_.Body(i)->PrefetchPhaseData();
-                    scene_.Body(i)->PrefetchJoinRecords();
-                }
-            const int count = std::min(kMotionLanes, end - first);
-            if (timeCosts)
-                IntegrateTimedBlock(first, count, stage, beginControl);
-            else
-                IntegrateBlock(first, count, stage, beginControl);
-        }
+    const int blocks = (end - begin + kMotionLanes - 1) / kMotionLanes;
+    const bool upward = record.threadIndex > 0 && record.threadIndex == frameThreadCount_ - 1;
+    for (int k = 0; k < blocks; ++k) {
+        const int first = begin + (upward ? k : blocks - 1 - k) * kMotionLanes;
+        if (!InPart(record, first, part)) continue;
+        if (prefetchAhead_)
+            PrefetchBlockBodies(upward ? first + kMotionLanes : first - kMotionLanes, begin, end);
+        const int count = std::min(kMotionLanes, end - first);
+        if (timeCosts)
+            IntegrateTimedBlock(first, count, stage, beginControl);
+        else
+            IntegrateBlock(first, count, stage, beginControl);
+    }
+}
+
+// What the integration of the block at `first` reads, for the bodies of it that are in [begin, end).
+void CScheduler::PrefetchBlockBodies(int first, int begin, int end) {
+    for (int i = std::max(first, begin); i < std::min(first + kMotionLanes, end); ++i) {
+        scene_.Body(i)->PrefetchPhaseData();
+        scene_.Body(i)->PrefetchJoinRecords();
+    }
 }
 
 void CScheduler::IntegrateTimedBlock(int first, int count, int stage, bool beginControl) {

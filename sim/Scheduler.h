@@ -197,6 +197,7 @@ class CScheduler final : private PhaseShare {
     void ComputeTimedForces(int first, int last, int stage);
     void RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                              bool timeCosts);
+    void PrefetchBlockBodies(int first, int begin, int end);
     void IntegrateTimedBlock(int first, int count, int stage, bool beginControl);
     void IntegrateBlock(int first, int count, int stage, bool beginControl);
     void RecordBlockCost(int first, int count, double seconds, double CObj::*cost);
