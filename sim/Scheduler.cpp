@@ -428,15 +428,15 @@ void CScheduler::ComputeTimedForces(int first, int last, int stage) {
 }
 
 // The share starts at a motion block, so that neighbours advance together and no two threads write
-// one block. The first share's blocks are taken from the last to the first: each sweep over its
-// bodies then starts on the lines the sweep before it ended with, which are still in the cache even
-// when the whole share does not fit. The last share goes the other way, from its first block to
-// its last. A processor that sees one instruction step through memory block by block fetches the
-// next block of the step ahead; a sweep that ended on the first block of a share went on to fetch
-// the last block of the share before it, which that share's thread was writing, and took those
-// lines from it: its first two blocks of every integration took three times as long. A sweep away
-// from the neighbour runs off the end of the scene instead. (The order of bodies within a phase
-// does not change any result.)
+// one block. A share's blocks are taken from the last to the first: each sweep over its bodies then
+// starts on the lines the force sweep ended with, which are still in the cache even when the whole
+// share does not fit. The last of several shares goes the other way, from its first block to its
+// last. A processor that sees one instruction step through memory block by block fetches the next
+// block of the step ahead; a downward sweep of the last share went on to fetch the last block of
+// the share before it, which that share's thread was writing, and took those lines from it: that
+// thread's first two blocks of every integration took three times as long. Upward, the fetch runs
+// off the end of the scene. (Shares between two others have a neighbour on either side and keep
+// the cache's order. The order of bodies within a phase does not change any result.)
 void CScheduler::RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                                      bool timeCosts) {
     const auto [begin, end] = ShareOf(record, scene_.Count());
