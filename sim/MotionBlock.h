@@ -11,6 +11,11 @@ namespace korvan {
 inline constexpr int kMotionLanes = 4;
 using LaneRun = double[kMotionLanes];
 
+// Motion blocks that hold `bodies` bodies, the last one partly.
+constexpr int MotionBlockCount(int bodies) {
+    return (bodies + kMotionLanes - 1) / kMotionLanes;
+}
+
 // The motion state of four bodies at one stage. Stage 0 is the committed state; stages 1..3 are
 // the intermediate states of the step, built one after the other, and a stage's state is read
 // only while it is the latest (by the force phase that follows its building and by the

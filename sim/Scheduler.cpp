@@ -223,7 +223,7 @@ void CScheduler::SplitFrame() {
 
 void CScheduler::MarkBorderBlocks() {
     const int n = scene_.Count();
-    blockBorder_.assign(static_cast<std::size_t>((n + kMotionLanes - 1) / kMotionLanes), 0);
+    blockBorder_.assign(static_cast<std::size_t>(MotionBlockCount(n)), 0);
     for (int i = 0; i < n; ++i)
         if (bodyBorder_[static_cast<std::size_t>(i)] != 0)
             blockBorder_[static_cast<std::size_t>(i / kMotionLanes)] = 1;
@@ -440,7 +440,7 @@ void CScheduler::ComputeTimedForces(int first, int last, int stage) {
 void CScheduler::RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                                      bool timeCosts) {
     const auto [begin, end] = ShareOf(record, scene_.Count());
-    const int blocks = (end - begin + kMotionLanes - 1) / kMotionLanes;
+    const int blocks = MotionBlockCount(end - begin);
     const bool upward = record.threadIndex > 0 && record.threadIndex == frameThreadCount_ - 1;
     for (int k = 0; k < blocks; ++k) {
         const int first = begin + (upward ? k : blocks - 1 - k) * kMotionLanes;
