@@ -345,6 +345,23 @@ void CScheduler::Wait(_DOONECALC& record, unsigned count, unsigned& seen) {
     if (measureBusyTime_) record.busyTime -= NowSeconds() - start;
 }
 
+// One thread alone sweeps its forces upward and its integration downward, so that every sweep
+// starts on the lines the one before ended with, still in the cache when the scene does not fit.
+// With several, no sweep of the first or the last share ends next to another share: each starts at
+// its neighbour and moves away from it. A processor that sees one instruction step through memory
+// block by block fetches blocks ahead of the step, and a sweep that ended next to a neighbour
+// fetched the neighbour's first blocks, which its thread was writing, and took those lines from it:
+// the neighbour's stage took up to 60 % longer on some machines. (Shares between two others have
+// a neighbour on either side and keep the cache's order. The order of bodies within a phase does
+// not change any result.)
+bool CScheduler::SweepsUpward(const _DOONECALC& record, Phase phase) const {
+    const bool first = record.threadIndex == 0, last = record.threadIndex == frameThreadCount_ - 1;
+    if (first && last) return phase == Phase::kForces;
+    if (first) return false;
+    if (last) return true;
+    return phase == Phase::kForces;
+}
+
 ThreadRange CScheduler::ShareOf(const _DOONECALC& record, int bodyCount) {
     return {std::min(record.rangeBegin, bodyCount), std::min(record.rangeEnd, bodyCount)};
 }
@@ -380,6 +397,19 @@ void CScheduler::RunControlShare(const _DOONECALC& record, BlockPart part) {
 
 void CScheduler::RunForceShare(const _DOONECALC& record, int stage, BlockPart part, bool timeCosts) {
     const auto [begin, end] = ShareOf(record, scene_.Count());
+    if (!SweepsUpward(record, Phase::kForces)) {
+        for (int k = MotionBlockCount(end - begin) - 1; k >= 0; --k) {
+            const int first = begin + k * kMotionLanes;
+            if (!InPart(record, first, part)) continue;
+            if (prefetchAhead_) PrefetchBlockBodies(first - kMotionLanes, begin, end, Phase::kForces);
+            const int last = std::min(first + kMotionLanes, end);
+            if (timeCosts)
+                ComputeTimedForces(first, last, stage);
+            else
+                ComputeForces(first, last, last, stage);
+        }
+        return;
+    }
     for (int first = begin; first < end;) {
         const int last = RunOfPart(record, first, end, part);
         if (last == first) {
@@ -428,25 +458,20 @@ void CScheduler::ComputeTimedForces(int first, int last, int stage) {
 }
 
 // The share starts at a motion block, so that neighbours advance together and no two threads write
-// one block. A share's blocks are taken from the last to the first: each sweep over its bodies then
+// one block. Its blocks are taken from the last to the first: each sweep over its bodies then
 // starts on the lines the force sweep ended with, which are still in the cache even when the whole
-// share does not fit. The last of several shares goes the other way, from its first block to its
-// last. A processor that sees one instruction step through memory block by block fetches the next
-// block of the step ahead; a downward sweep of the last share went on to fetch the last block of
-// the share before it, which that share's thread was writing, and took those lines from it: that
-// thread's first two blocks of every integration took three times as long. Upward, the fetch runs
-// off the end of the scene. (Shares between two others have a neighbour on either side and keep
-// the cache's order. The order of bodies within a phase does not change any result.)
+// share does not fit.
 void CScheduler::RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                                      bool timeCosts) {
     const auto [begin, end] = ShareOf(record, scene_.Count());
     const int blocks = MotionBlockCount(end - begin);
-    const bool upward = record.threadIndex > 0 && record.threadIndex == frameThreadCount_ - 1;
+    const bool upward = SweepsUpward(record, Phase::kIntegration);
     for (int k = 0; k < blocks; ++k) {
         const int first = begin + (upward ? k : blocks - 1 - k) * kMotionLanes;
         if (!InPart(record, first, part)) continue;
         if (prefetchAhead_)
-            PrefetchBlockBodies(upward ? first + kMotionLanes : first - kMotionLanes, begin, end);
+            PrefetchBlockBodies(upward ? first + kMotionLanes : first - kMotionLanes, begin, end,
+                                Phase::kIntegration);
         const int count = std::min(kMotionLanes, end - first);
         if (timeCosts)
             IntegrateTimedBlock(first, count, stage, beginControl);
@@ -455,11 +480,12 @@ void CScheduler::RunIntegrationShare(const _DOONECALC& record, int stage, BlockP
     }
 }
 
-// What the integration of the block at `first` reads, for the bodies of it that are in [begin, end).
-void CScheduler::PrefetchBlockBodies(int first, int begin, int end) {
+// What `phase` reads of the block at `first`, for the bodies of it that are in [begin, end).
+void CScheduler::PrefetchBlockBodies(int first, int begin, int end, Phase phase) {
     for (int i = std::max(first, begin); i < std::min(first + kMotionLanes, end); ++i) {
         scene_.Body(i)->PrefetchPhaseData();
         scene_.Body(i)->PrefetchJoinRecords();
+        if (phase == Phase::kForces) scene_.Body(i)->PrefetchContactRecords();
     }
 }
 

@@ -170,6 +170,7 @@ class CScheduler final : private PhaseShare {
     int frameThreadCount_ = 1;
 
     enum class BlockPart { kInterior, kBorder };
+    enum class Phase { kForces, kIntegration };
 
     void SizeThreadTables(int threadCount);
     // The frame's thread count and ranges.
@@ -188,6 +189,7 @@ class CScheduler final : private PhaseShare {
     void Wait(_DOONECALC& record, unsigned count, unsigned& seen);
 
     static ThreadRange ShareOf(const _DOONECALC& record, int bodyCount);
+    bool SweepsUpward(const _DOONECALC& record, Phase phase) const;
     bool InPart(const _DOONECALC& record, int first, BlockPart part) const;
     int RunOfPart(const _DOONECALC& record, int first, int end, BlockPart part) const;
     void RunBeginControlShare(const _DOONECALC& record);
@@ -197,7 +199,7 @@ class CScheduler final : private PhaseShare {
     void ComputeTimedForces(int first, int last, int stage);
     void RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                              bool timeCosts);
-    void PrefetchBlockBodies(int first, int begin, int end);
+    void PrefetchBlockBodies(int first, int begin, int end, Phase phase);
     void IntegrateTimedBlock(int first, int count, int stage, bool beginControl);
     void IntegrateBlock(int first, int count, int stage, bool beginControl);
     void RecordBlockCost(int first, int count, double seconds, double CObj::*cost);
