@@ -458,9 +458,7 @@ void CScheduler::ComputeTimedForces(int first, int last, int stage) {
 }
 
 // The share starts at a motion block, so that neighbours advance together and no two threads write
-// one block. Its blocks are taken from the last to the first: each sweep over its bodies then
-// starts on the lines the force sweep ended with, which are still in the cache even when the whole
-// share does not fit.
+// one block. Which way its blocks are taken, SweepsUpward says.
 void CScheduler::RunIntegrationShare(const _DOONECALC& record, int stage, BlockPart part, bool beginControl,
                                      bool timeCosts) {
     const auto [begin, end] = ShareOf(record, scene_.Count());

@@ -10,8 +10,8 @@
 //                                                              Fj ClearStageForces + ComputeStageForces
 //                                                              Ij GatherContactReactions +
 //                                                                 IntegrateBlock(j) + UpdateJoinPoints(j+1
-//                                                                 mod 4), four neighbours at a time,
-//                                                                 the last block first
+//                                                                 mod 4), four neighbours at a time
+//                                                                 (which way: SweepsUpward)
 //                                                              C0 has a phase of its own only in sub-step 0;
 //                                                              later ones run in I3 of the sub-step before
 //     end of frame: CheckJoinBreaks on every body (main thread), CurTime += frameTime
