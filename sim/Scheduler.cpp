@@ -355,10 +355,8 @@ void CScheduler::Wait(_DOONECALC& record, unsigned count, unsigned& seen) {
 // a neighbour on either side and keep the cache's order. The order of bodies within a phase does
 // not change any result.)
 bool CScheduler::SweepsUpward(const _DOONECALC& record, Phase phase) const {
-    const bool first = record.threadIndex == 0, last = record.threadIndex == frameThreadCount_ - 1;
-    if (first && last) return phase == Phase::kForces;
-    if (first) return false;
-    if (last) return true;
+    if (frameThreadCount_ > 1 && record.threadIndex == 0) return false;
+    if (frameThreadCount_ > 1 && record.threadIndex == frameThreadCount_ - 1) return true;
     return phase == Phase::kForces;
 }
 
