@@ -64,22 +64,31 @@ double RangeCost(const CScene& scene, const ThreadRange& range) {
     return sum;
 }
 
-double BusiestRangeCost(const CScene& scene, int threadCount, const ThreadRange* ranges) {
+double PaceOf(const double* pace, int t) {
+    return pace ? pace[t] : 1.0;
+}
+
+double BusiestRangeCost(const CScene& scene, int threadCount, const ThreadRange* ranges, const double* pace) {
     double busiest = 0;
-    for (int t = 0; t < threadCount; ++t) busiest = std::max(busiest, RangeCost(scene, ranges[t]));
+    for (int t = 0; t < threadCount; ++t)
+        busiest = std::max(busiest, PaceOf(pace, t) * RangeCost(scene, ranges[t]));
     return busiest;
 }
 
 }  // namespace
 
-void BalanceThreadRanges(const CScene& scene, int threadCount, ThreadRange* ranges) {
+void BalanceThreadRanges(const CScene& scene, int threadCount, ThreadRange* ranges, const double* pace) {
     const int n = scene.Count();
     const double total = RangeCost(scene, {0, n});
+    // Thread t's part of the total is in proportion to its speed, 1 / pace.
+    double speeds = 0;
+    for (int t = 0; t < threadCount; ++t) speeds += 1 / PaceOf(pace, t);
     int i = 0;
-    double running = 0;
+    double running = 0, speedsBefore = 0;
     for (int t = 0; t < threadCount; ++t) {
         ranges[t].begin = i;
-        const double threshold = (t + 1) * total / threadCount;
+        speedsBefore += 1 / PaceOf(pace, t);
+        const double threshold = t + 1 == threadCount ? total : total * speedsBefore / speeds;
         for (; i < n; i += kMotionLanes) {
             const double block = RangeCost(scene, {i, std::min(i + kMotionLanes, n)});
             if (running + block / 2 > threshold) break;
@@ -93,15 +102,25 @@ void BalanceThreadRanges(const CScene& scene, int threadCount, ThreadRange* rang
 }
 
 bool SplitWorthMoving(const CScene& scene, int threadCount, const ThreadRange* current,
-                      const ThreadRange* balanced) {
+                      const ThreadRange* balanced, const double* pace) {
     if (current[0].begin != 0 || current[threadCount - 1].end != scene.Count()) return true;
     for (int t = 0; t < threadCount; ++t) {
         const ThreadRange& r = current[t];
         if (r.begin > r.end || (t > 0 && r.begin != current[t - 1].end) || r.begin % kMotionLanes != 0)
             return true;
     }
-    return BusiestRangeCost(scene, threadCount, balanced) * (1 + kSplitTolerance) <
-           BusiestRangeCost(scene, threadCount, current);
+    return BusiestRangeCost(scene, threadCount, balanced, pace) * (1 + kSplitTolerance) <
+           BusiestRangeCost(scene, threadCount, current, pace);
+}
+
+void FollowThreadPace(int threadCount, const double* busyTime, const double* cost, double* pace) {
+    double meanRatio = 0;
+    for (int t = 0; t < threadCount; ++t) {
+        if (busyTime[t] <= 0 || cost[t] <= 0) return;
+        meanRatio += busyTime[t] / cost[t] / threadCount;
+    }
+    for (int t = 0; t < threadCount; ++t)
+        pace[t] += kPaceFollow * (busyTime[t] / cost[t] / meanRatio - pace[t]);
 }
 
 namespace {
@@ -153,6 +172,9 @@ void CScheduler::SizeThreadTables(int threadCount) {
     ranges_.assign(size, {});
     balanced_.assign(size, {});
     threadBusyTime_.assign(size, 0.0);
+    pace_.assign(size, 1.0);
+    frameBusyTime_.assign(size, 0.0);
+    frameCost_.assign(size, 0.0);
 }
 
 void CScheduler::ApplyThreadSetting() {
@@ -192,7 +214,7 @@ void CScheduler::RunSimulationFrame() {
     for (int i = 0; i < scene_.Count(); ++i) scene_.Body(i)->PrepareIntegration();
     MarkBorderBodies(scene_, frameThreadCount_, ranges_.data(), bodyBorder_);
     MarkBorderBlocks();
-    measureBusyTime_ = cpuMeterShown;
+    measureBusyTime_ = cpuMeterShown || frameThreadCount_ > 1;
     prefetchAhead_ = scene_.Count() >= kPrefetchFromBodies;
     std::fill(threadBusyTime_.begin(), threadBusyTime_.end(), 0.0);
 
@@ -215,9 +237,9 @@ void CScheduler::RunSimulationFrame() {
 void CScheduler::SplitFrame() {
     const int previousCount = frameThreadCount_;
     frameThreadCount_ = FrameThreadCount();
-    BalanceThreadRanges(scene_, frameThreadCount_, balanced_.data());
+    BalanceThreadRanges(scene_, frameThreadCount_, balanced_.data(), pace_.data());
     if (frameThreadCount_ != previousCount ||
-        SplitWorthMoving(scene_, frameThreadCount_, ranges_.data(), balanced_.data()))
+        SplitWorthMoving(scene_, frameThreadCount_, ranges_.data(), balanced_.data(), pace_.data()))
         std::copy_n(balanced_.begin(), frameThreadCount_, ranges_.begin());
 }
 
@@ -255,8 +277,19 @@ void CScheduler::RunFrameParallel() {
         record.busyTime = 0;
     }
     threads_.RunFrame();
-    for (int t = 0; t < frameThreadCount_; ++t)
-        threadBusyTime_[static_cast<std::size_t>(t)] = threads_.Record(t).busyTime;
+    if (cpuMeterShown)
+        for (int t = 0; t < frameThreadCount_; ++t)
+            threadBusyTime_[static_cast<std::size_t>(t)] = threads_.Record(t).busyTime;
+    FollowPace();
+}
+
+// Against the costs as this frame's own timings left them, which also balance the next frame.
+void CScheduler::FollowPace() {
+    for (int t = 0; t < frameThreadCount_; ++t) {
+        frameBusyTime_[static_cast<std::size_t>(t)] = threads_.Record(t).busyTime;
+        frameCost_[static_cast<std::size_t>(t)] = RangeCost(scene_, ranges_[static_cast<std::size_t>(t)]);
+    }
+    FollowThreadPace(frameThreadCount_, frameBusyTime_.data(), frameCost_.data(), pace_.data());
 }
 
 // ---- One thread's share of a frame -------------------------------------------------------------

@@ -46,13 +46,13 @@
 //   point is passed, acquire when it is seen. No locks; nothing blocks.
 //
 // Every hundredth stage of a thread times each block's forces into its bodies' calcCost and each
-// block's integration into their stepCost, a block's time shared by its bodies; the costs balance
-// the next frame, which keeps its split unless that is clearly uneven (SplitWorthMoving). A thread
-// waits only at the end of its share's stage work, forces and integration together, so both
-// count. While the CPU meter is shown each thread adds the time it spends working (its share of
-// the frame less the waits that had to poll) to its record's busyTime, which the main thread
-// copies to threadBusyTime after the frame: a table of all threads' times would be one cache line
-// written by every thread.
+// block's integration into their stepCost, a block's time shared by its bodies; the costs, weighed
+// by each thread's pace, balance the next frame, which keeps its split unless that is clearly
+// uneven (SplitWorthMoving). A thread waits only at the end of its share's stage work, forces and
+// integration together, so both count. On several threads (and while the CPU meter is shown) each
+// thread adds the time it spends working (its share of the frame less the waits that had to poll)
+// to its record's busyTime, which the main thread reads after the frame for the pace and the meter:
+// a table of all threads' times would be one cache line written by every thread.
 // Nothing in the sub-step loop allocates: the records, ranges and timing tables are sized when
 // the threads start, the border marks before the frame.
 #include <vector>
@@ -88,7 +88,10 @@ struct ThreadRange {
 // may be short) of about equal summed cost (calcCost + stepCost): each block goes to the thread in whose part
 // of the total S its middle falls, thread t's part ending at (t + 1) S / threadCount (a middle on the border
 // belongs to t). With every cost 0 thread 0 takes every body.
-void BalanceThreadRanges(const CScene& scene, int threadCount, ThreadRange* ranges);
+// With `pace` (a factor per thread, see FollowThreadPace; null for all alike) thread t's bodies cost
+// pace[t] times their measured cost: its part of S is in proportion to 1 / pace[t].
+void BalanceThreadRanges(const CScene& scene, int threadCount, ThreadRange* ranges,
+                         const double* pace = nullptr);
 
 // The measured costs vary by a few per cent from frame to frame, and a block that changes threads
 // has to bring its lines into another core's cache: a split keeps its blocks unless the busiest
@@ -99,7 +102,17 @@ inline constexpr double kSplitTolerance = 0.02;
 // `current` one: the current one does not cover bodies [0, n) in consecutive ranges of whole
 // blocks, or its busiest thread has more than kSplitTolerance more cost than the balanced one's.
 bool SplitWorthMoving(const CScene& scene, int threadCount, const ThreadRange* current,
-                      const ThreadRange* balanced);
+                      const ThreadRange* balanced, const double* pace = nullptr);
+
+// The measured costs time one stage in a hundred, block by block, and leave out what a thread does
+// besides in the others (the control pass, the border's lines that come from another core, clock
+// readings dearer on one core than on another): on some machines one thread's frame took 15 % longer
+// than its bodies' costs said, and the other thread waited for it. A thread's pace is its working
+// time of a frame per second of its bodies' cost, as a multiple of the threads' mean; each frame
+// moves every pace a quarter of the way to what that frame measured (busyTime[t], cost[t]), so that
+// one disturbed frame moves the split little. Nothing changes when a thread has no cost or no time.
+void FollowThreadPace(int threadCount, const double* busyTime, const double* cost, double* pace);
+inline constexpr double kPaceFollow = 0.25;
 
 // Sets every body's calcThread from the ranges and marks in `border`, by body index, the bodies
 // that exchange anything with a body of another range (see the notes above); no border with one
@@ -161,7 +174,10 @@ class CScheduler final : private PhaseShare {
     // and the busy times of the last frame.
     std::vector<ThreadRange> ranges_, balanced_;
     std::vector<double> threadBusyTime_;
-    bool measureBusyTime_ = false;  // cpuMeterShown, fixed for the frame
+    // Each thread's pace (see FollowThreadPace) and, for the last frame, its working time and its
+    // bodies' summed cost.
+    std::vector<double> pace_, frameBusyTime_, frameCost_;
+    bool measureBusyTime_ = false;  // several threads or cpuMeterShown, fixed for the frame
     bool prefetchAhead_ = false;    // the scene is too large for one sweep to stay in the cache
 
     // The border marks of the frame by body index, and the blocks that hold a border body.
@@ -179,6 +195,7 @@ class CScheduler final : private PhaseShare {
     bool RangeHasBorder(const ThreadRange& range) const;
     void RunFrameSerial();
     void RunFrameParallel();
+    void FollowPace();
 
     // The frame's sub-steps over the share of `record`'s thread, timed while the meter is shown.
     void RunShare(_DOONECALC& record) override;

@@ -234,6 +234,7 @@ TEST(ThreadBalance, SplitsWholeMotionBlocksByMeasuredCost) {
         int threads;
         std::vector<int> ends;  // rangeEnd per thread; each range starts where the previous ended
         std::vector<double> stepCosts = {};  // integration, where not 0
+        std::vector<double> pace = {};       // per thread, where not all alike
     };
     const Case cases[] = {
         {{0, 0, 0, 0, 0}, 3, {5, 5, 5}},        // nothing measured yet: thread 0 takes every body
@@ -245,6 +246,11 @@ TEST(ThreadBalance, SplitsWholeMotionBlocksByMeasuredCost) {
         {{}, 2, {0, 0}},
         // the integration counts too: the first block weighs 16 of 24
         {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 2, {4, 12}, {3, 3, 3, 3}},
+        // a thread three times as slow as the other gets a quarter of the cost
+        {std::vector<double>(32, 1), 2, {24, 32}, {}, {1, 3}},
+        {std::vector<double>(32, 1), 2, {8, 32}, {}, {3, 1}},
+        // paces only relative to each other: 1 : 1 : 2 gives 2 : 2 : 1 of 20 blocks
+        {std::vector<double>(80, 1), 3, {32, 64, 80}, {}, {0.5, 0.5, 1}},
     };
     for (const auto& c : cases) {
         CScene scene;
@@ -252,7 +258,7 @@ TEST(ThreadBalance, SplitsWholeMotionBlocksByMeasuredCost) {
         for (std::size_t i = 0; i < c.stepCosts.size(); ++i)
             scene.Body(static_cast<int>(i))->stepCost = c.stepCosts[i];
         std::vector<ThreadRange> ranges(static_cast<std::size_t>(c.threads), {-1, -1});
-        BalanceThreadRanges(scene, c.threads, ranges.data());
+        BalanceThreadRanges(scene, c.threads, ranges.data(), c.pace.empty() ? nullptr : c.pace.data());
         std::vector<int> ends;
         for (const ThreadRange& r : ranges) ends.push_back(r.end);
         EXPECT_EQ(ends, c.ends);
@@ -292,6 +298,39 @@ TEST(ThreadBalance, SplitMovesOnlyWhenItEvensTheLoadClearly) {
         BalanceThreadRanges(scene, 2, balanced);
         EXPECT_EQ(SplitWorthMoving(scene, 2, c.current, balanced), c.moves) << c.name;
     }
+}
+
+// A thread's pace: its working time per cost as a multiple of the threads' mean, followed a quarter
+// of the way each frame. The split then moves blocks off a thread whose frames take longer than its
+// bodies' measured costs say, and back once its pace returns.
+TEST(ThreadBalance, PaceFollowsEachThreadsTimePerCost) {
+    double pace[2] = {1, 1};
+    const double evenTime[2] = {0.002, 0.002}, slowSecond[2] = {0.002, 0.004}, cost[2] = {1e-5, 1e-5};
+    FollowThreadPace(2, slowSecond, cost, pace);  // measured 2/3 and 4/3
+    EXPECT_DOUBLE_EQ(pace[0], 1 - 0.25 / 3);
+    EXPECT_DOUBLE_EQ(pace[1], 1 + 0.25 / 3);
+    for (int frame = 0; frame < 60; ++frame) FollowThreadPace(2, slowSecond, cost, pace);
+    EXPECT_NEAR(pace[1] / pace[0], 2, 1e-6);
+
+    const std::vector<double> blocks(32, 1e-6);
+    CScene scene;
+    for (double c : blocks) scene.Create<CObjBox>("b")->calcCost = c;
+    const ThreadRange even[2] = {{0, 16}, {16, 32}};
+    ThreadRange balanced[2];
+    BalanceThreadRanges(scene, 2, balanced, pace);
+    EXPECT_EQ(balanced[0].end, 20);  // 2 : 1, to the nearest block
+    EXPECT_TRUE(SplitWorthMoving(scene, 2, even, balanced, pace));
+
+    for (int frame = 0; frame < 60; ++frame) FollowThreadPace(2, evenTime, cost, pace);
+    EXPECT_NEAR(pace[0], 1, 1e-6);
+    BalanceThreadRanges(scene, 2, balanced, pace);
+    EXPECT_EQ(balanced[0].end, 16);
+
+    // A thread without bodies or without a reading leaves every pace as it is.
+    const double none[2] = {0.002, 0}, noCost[2] = {1e-5, 0};
+    FollowThreadPace(2, none, cost, pace);
+    FollowThreadPace(2, slowSecond, noCost, pace);
+    EXPECT_NEAR(pace[0], 1, 1e-6);
 }
 
 // Bodies 0..7 run on thread 0, 8..11 on thread 1. A body must wait for the other thread when it
