@@ -2,7 +2,8 @@
 // a chain of N boxes hanging from a fixed anchor above the ground, on 1 and 2 calculation threads,
 // and one frame of an empty scene (what the phase barriers of a frame cost on their own).
 // BM_SeparateScenes gives the machine's own limit for two threads: the same bodies as two scenes
-// that share nothing, each advanced by a thread of its own.
+// that share nothing, each advanced by a thread of its own. BM_FrameOnProcessor and BM_LineRoundTrip
+// say how alike the machine's first two processors are and how far apart (see "The machine").
 //
 // Counters: body_substep is the wall time per body and sub-step; realtime the simulated seconds
 // per wall second; busy0 and busy1 the time (us) the main thread and the first worker spent inside
@@ -10,6 +11,9 @@
 // Run on a quiet machine: the workers spin, so a busy core shows up directly in the figures.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,6 +209,81 @@ void BM_SeparateScenes_Boxes(benchmark::State& state) {
     RunSeparateScenes(state, BuildBoxes, 100);
 }
 BENCHMARK(BM_SeparateScenes_Boxes)->Apply(OneAndTwoCopies);
+
+// ---- The machine ------------------------------------------------------------------------------
+// What two threads gain depends on the machine as much as on the scheduler. On the virtual machines
+// measured the two processors were at times far from alike: for an hour one ran every one-thread
+// scene 35 % slower than the other (a loop of arithmetic ran alike on both), and a cache line's
+// trip to the other processor and back took 120 ns at one time and 450 ns at another. Read the
+// two-thread figures beside these two.
+
+// Holds the calling thread on one processor while it lives.
+class ProcessorHold {
+  public:
+    explicit ProcessorHold(int processor) {
+        pthread_getaffinity_np(pthread_self(), sizeof previous_, &previous_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    }
+    ~ProcessorHold() { pthread_setaffinity_np(pthread_self(), sizeof previous_, &previous_); }
+    ProcessorHold(const ProcessorHold&) = delete;
+    ProcessorHold& operator=(const ProcessorHold&) = delete;
+
+  private:
+    cpu_set_t previous_;
+};
+
+bool HasProcessor(benchmark::State& state, int processor) {
+    if (processor < static_cast<int>(std::thread::hardware_concurrency())) return true;
+    state.SkipWithError("the machine has fewer processors");
+    return false;
+}
+
+// The chain of 200 on one thread held on one processor: the processors' speeds side by side.
+void BM_FrameOnProcessor(benchmark::State& state) {
+    const int processor = static_cast<int>(state.range(0));
+    if (!HasProcessor(state, processor)) return;
+    ProcessorHold hold(processor);
+    CScene scene;
+    BuildHangingChain(scene, 200);
+    RunFrames(state, scene, 1, false);
+}
+BENCHMARK(BM_FrameOnProcessor)
+    ->ArgName("processor")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// One cache line from processor 0 to processor 1 and back: each thread writes the count the other
+// waits for, as the calculation threads do at a border.
+void BM_LineRoundTrip(benchmark::State& state) {
+    if (!HasProcessor(state, 1)) return;
+    alignas(64) std::atomic<long> count{0};  // odd: processor 1's turn
+    std::atomic<bool> stop{false};
+    std::thread answer([&] {
+        ProcessorHold hold(1);
+        while (!stop.load(std::memory_order_relaxed)) {
+            const long c = count.load(std::memory_order_acquire);
+            if (c % 2 == 1) count.store(c + 1, std::memory_order_release);
+        }
+    });
+    {
+        ProcessorHold hold(0);
+        long c = 0;
+        for (auto _ : state) {
+            count.store(c + 1, std::memory_order_release);
+            while (count.load(std::memory_order_acquire) != c + 2) {
+            }
+            c += 2;
+        }
+    }
+    stop.store(true, std::memory_order_relaxed);
+    answer.join();
+}
+BENCHMARK(BM_LineRoundTrip)->Unit(benchmark::kNanosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace korvan
