@@ -212,7 +212,7 @@ BENCHMARK(BM_SeparateScenes_Boxes)->Apply(OneAndTwoCopies);
 
 // ---- The machine ------------------------------------------------------------------------------
 // What two threads gain depends on the machine as much as on the scheduler. On the virtual machines
-// measured the two processors were at times far from alike: for an hour one ran every one-thread
+// measured the two processors were at times far from alike: for a while one ran every one-thread
 // scene 35 % slower than the other (a loop of arithmetic ran alike on both), and a cache line's
 // trip to the other processor and back took 120 ns at one time and 450 ns at another. Read the
 // two-thread figures beside these two.

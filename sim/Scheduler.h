@@ -105,9 +105,10 @@ bool SplitWorthMoving(const CScene& scene, int threadCount, const ThreadRange* c
                       const ThreadRange* balanced, const double* pace = nullptr);
 
 // The measured costs time one stage in a hundred, block by block, and leave out what a thread does
-// besides in the others (the control pass, the border's lines that come from another core, clock
-// readings dearer on one core than on another): on some machines one thread's frame took 15 % longer
-// than its bodies' costs said, and the other thread waited for it. A thread's pace is its working
+// besides in the others (the control pass, the border's lines that come from another core); and the
+// processors are not always alike (on a virtual machine one ran every scene 35 % slower than the
+// other at times), while a body's cost is what it took on the processor that last ran it. With
+// costs alone one thread's frame took up to 15 % longer than the other's. A thread's pace is its working
 // time of a frame per second of its bodies' cost, as a multiple of the threads' mean; each frame
 // moves every pace a quarter of the way to what that frame measured (busyTime[t], cost[t]), so that
 // one disturbed frame moves the split little. Nothing changes when a thread has no cost or no time.
@@ -197,7 +198,7 @@ class CScheduler final : private PhaseShare {
     void RunFrameParallel();
     void FollowPace();
 
-    // The frame's sub-steps over the share of `record`'s thread, timed while the meter is shown.
+    // The frame's sub-steps over the share of `record`'s thread, timed while measureBusyTime_.
     void RunShare(_DOONECALC& record) override;
     void RunSubSteps(_DOONECALC& record);
     // Signal / wait through the thread records; nothing to do on one thread.
