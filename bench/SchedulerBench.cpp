@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -119,43 +120,49 @@ void RunFrames(benchmark::State& state, CScene& scene, int threads, bool meter =
         benchmark::Counter(scene.settings.frameTime, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_FrameOfBoxes(benchmark::State& state) {
-    CScene scene;
-    BuildBoxes(scene, static_cast<int>(state.range(0)));
-    RunFrames(state, scene, static_cast<int>(state.range(1)));
+// The joined rows after ten frames in which they settle onto the floor.
+void BuildSettledJoinedRows(CScene& scene, int count) {
+    BuildJoinedRows(scene, count);
+    CScheduler settle(scene);
+    for (int f = 0; f < 10; ++f) settle.RunSimulationFrame();
 }
-BENCHMARK(BM_FrameOfBoxes)
-    ->ArgNames({"boxes", "threads"})
-    ->ArgsProduct({{10, 100, 1000}, {1, 2}})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
 
-void BM_FrameOfJoinedBoxes(benchmark::State& state) {
-    CScene scene;
-    BuildJoinedRows(scene, static_cast<int>(state.range(0)));
-    // Let the rows settle onto the floor before timing.
-    {
-        CScheduler settle(scene);
-        for (int f = 0; f < 10; ++f) settle.RunSimulationFrame();
-    }
-    RunFrames(state, scene, static_cast<int>(state.range(1)));
+// A scene's cost changes as it moves (contacts made and lost), so its runs on one and on two
+// threads advance it the same frames from the same start: about 60 000 body-frames, and at least a
+// simulated second. Left to choose, Google Benchmark would run the faster thread count longer.
+int FramesPerRun(int bodies) {
+    return std::max(60, 60'000 / bodies);
 }
-BENCHMARK(BM_FrameOfJoinedBoxes)
-    ->ArgNames({"boxes", "threads"})
-    ->ArgsProduct({{10, 100, 1000}, {1, 2}})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
 
-void BM_FrameOfHangingChain(benchmark::State& state) {
-    CScene scene;
-    BuildHangingChain(scene, static_cast<int>(state.range(0)));
-    RunFrames(state, scene, static_cast<int>(state.range(1)));
+struct FrameScene {
+    const char* name;
+    void (*build)(CScene&, int);
+    std::vector<int> sizes;
+};
+
+// BM_FrameOfBoxes, BM_FrameOfJoinedBoxes and BM_FrameOfHangingChain, each size on 1 and 2 threads.
+int RegisterSceneFrames() {
+    const FrameScene scenes[] = {{"BM_FrameOfBoxes", BuildBoxes, {10, 100, 1000}},
+                                 {"BM_FrameOfJoinedBoxes", BuildSettledJoinedRows, {10, 100, 1000}},
+                                 {"BM_FrameOfHangingChain", BuildHangingChain, {200, 1000}}};
+    for (const FrameScene& s : scenes)
+        for (int bodies : s.sizes)
+            for (int threads : {1, 2}) {
+                const std::string name = std::string(s.name) + "/boxes:" + std::to_string(bodies) +
+                                         "/threads:" + std::to_string(threads);
+                auto run = [build = s.build, bodies, threads](benchmark::State& state) {
+                    CScene scene;
+                    build(scene, bodies);
+                    RunFrames(state, scene, threads);
+                };
+                benchmark::RegisterBenchmark(name.c_str(), run)
+                    ->Iterations(FramesPerRun(bodies))
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+            }
+    return 0;
 }
-BENCHMARK(BM_FrameOfHangingChain)
-    ->ArgNames({"boxes", "threads"})
-    ->ArgsProduct({{200, 1000}, {1, 2}})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+[[maybe_unused]] const int kSceneFramesRegistered = RegisterSceneFrames();
 
 void BM_EmptyFrame(benchmark::State& state) {
     CScene scene;
@@ -254,6 +261,7 @@ BENCHMARK(BM_FrameOnProcessor)
     ->ArgName("processor")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(FramesPerRun(200))
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
