@@ -221,8 +221,10 @@ BENCHMARK(BM_SeparateScenes_Boxes)->Apply(OneAndTwoCopies);
 // What two threads gain depends on the machine as much as on the scheduler. On the virtual machines
 // measured the two processors were at times far from alike: for a while one ran every one-thread
 // scene 35 % slower than the other (a loop of arithmetic ran alike on both), and a cache line's
-// trip to the other processor and back took 120 ns at one time and 450 ns at another. Read the
-// two-thread figures beside these two.
+// trip to the other processor and back took 120 ns at one time and 450 ns at another. At 450 ns
+// the scenes of a few hundred bodies gained little from a second thread; at 70 ns two separate
+// scenes (BM_SeparateScenes) ran hardly faster than one, as two threads of one core would. Read
+// the two-thread figures beside these two and beside BM_SeparateScenes of the same run.
 
 // Holds the calling thread on one processor while it lives.
 class ProcessorHold {
