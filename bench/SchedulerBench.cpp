@@ -140,26 +140,31 @@ struct FrameScene {
     std::vector<int> sizes;
 };
 
+// NAME/boxes:BODIES/threads:THREADS, one frame of the scene `build` gives.
+void RegisterSceneFrame(const FrameScene& scene, int bodies, int threads) {
+    const std::string name =
+        std::string(scene.name) + "/boxes:" + std::to_string(bodies) + "/threads:" + std::to_string(threads);
+    auto run = [build = scene.build, bodies, threads](benchmark::State& state) {
+        CScene built;
+        build(built, bodies);
+        RunFrames(state, built, threads);
+    };
+    benchmark::RegisterBenchmark(name.c_str(), run)
+        ->Iterations(FramesPerRun(bodies))
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+}
+
 // BM_FrameOfBoxes, BM_FrameOfJoinedBoxes and BM_FrameOfHangingChain, each size on 1 and 2 threads.
 int RegisterSceneFrames() {
     const FrameScene scenes[] = {{"BM_FrameOfBoxes", BuildBoxes, {10, 100, 1000}},
                                  {"BM_FrameOfJoinedBoxes", BuildSettledJoinedRows, {10, 100, 1000}},
                                  {"BM_FrameOfHangingChain", BuildHangingChain, {200, 1000}}};
-    for (const FrameScene& s : scenes)
-        for (int bodies : s.sizes)
-            for (int threads : {1, 2}) {
-                const std::string name = std::string(s.name) + "/boxes:" + std::to_string(bodies) +
-                                         "/threads:" + std::to_string(threads);
-                auto run = [build = s.build, bodies, threads](benchmark::State& state) {
-                    CScene scene;
-                    build(scene, bodies);
-                    RunFrames(state, scene, threads);
-                };
-                benchmark::RegisterBenchmark(name.c_str(), run)
-                    ->Iterations(FramesPerRun(bodies))
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-            }
+    for (const FrameScene& scene : scenes)
+        for (int bodies : scene.sizes) {
+            RegisterSceneFrame(scene, bodies, 1);
+            RegisterSceneFrame(scene, bodies, 2);
+        }
     return 0;
 }
 [[maybe_unused]] const int kSceneFramesRegistered = RegisterSceneFrames();
