@@ -194,10 +194,20 @@ void CScheduler::StopCalcThreads() {
     threads_.Stop();
 }
 
-int CScheduler::FrameThreadCount() const {
+int CScheduler::PoolThreadCount() const {
     const int pool = threads_.Count();
-    const bool worthIt = scene_.Count() >= static_cast<long long>(minBodiesPerThread) * pool;
-    return scene_.settings.calcThreadCount >= 2 && pool >= 2 && worthIt ? pool : 1;
+    return scene_.settings.calcThreadCount >= 2 && pool >= 2 ? pool : 1;
+}
+
+// Threads whose bodies exchange nothing meet only at the start and the end of the frame, a few
+// microseconds; a border body meets the other threads in every phase, about a thousand times.
+bool CScheduler::SplitPays() const {
+    const int n = scene_.Count();
+    if (n >= static_cast<long long>(minBodiesPerThread) * frameThreadCount_) return true;
+    for (int t = 0; t < frameThreadCount_; ++t)
+        if (ranges_[static_cast<std::size_t>(t)].begin == ranges_[static_cast<std::size_t>(t)].end)
+            return false;
+    return std::none_of(bodyBorder_.begin(), bodyBorder_.end(), [](char b) { return b != 0; });
 }
 
 // ---- The frame -------------------------------------------------------------------------------
@@ -209,10 +219,9 @@ void CScheduler::RunSimulationFrame() {
     settings.timeStep = TimeStepFor(settings.accuracy, settings.loadReduction);
     settings.frameTime = 1.0 / settings.framesPerSecond;
 
-    SplitFrame();
     scene_.LinkContactSources();
     for (int i = 0; i < scene_.Count(); ++i) scene_.Body(i)->PrepareIntegration();
-    MarkBorderBodies(scene_, frameThreadCount_, ranges_.data(), bodyBorder_);
+    SplitFrame();
     MarkBorderBlocks();
     measureBusyTime_ = cpuMeterShown || frameThreadCount_ > 1;
     prefetchAhead_ = scene_.Count() >= kPrefetchFromBodies;
@@ -234,13 +243,19 @@ void CScheduler::RunSimulationFrame() {
     if (recorder_ && recorder_->RecorderState() == 1) recorder_->RecordFrame();
 }
 
+// Which bodies stand still (PrepareIntegration) decides the border.
 void CScheduler::SplitFrame() {
     const int previousCount = frameThreadCount_;
-    frameThreadCount_ = FrameThreadCount();
+    frameThreadCount_ = PoolThreadCount();
     BalanceThreadRanges(scene_, frameThreadCount_, balanced_.data(), pace_.data());
     if (frameThreadCount_ != previousCount ||
         SplitWorthMoving(scene_, frameThreadCount_, ranges_.data(), balanced_.data(), pace_.data()))
         std::copy_n(balanced_.begin(), frameThreadCount_, ranges_.begin());
+    MarkBorderBodies(scene_, frameThreadCount_, ranges_.data(), bodyBorder_);
+    if (SplitPays()) return;
+    frameThreadCount_ = 1;
+    ranges_[0] = {0, scene_.Count()};
+    MarkBorderBodies(scene_, 1, ranges_.data(), bodyBorder_);
 }
 
 void CScheduler::MarkBorderBlocks() {

@@ -17,7 +17,8 @@
 //     end of frame: CheckJoinBreaks on every body (main thread), CurTime += frameTime
 //
 // The main thread posts the frame once; every thread then runs all sub-steps over its own range
-// (T = 1 for a scene of fewer than minBodiesPerThread bodies per thread):
+// (T = 1 for a scene of fewer than minBodiesPerThread bodies per thread, unless its split gives
+// every thread bodies and no border body):
 //
 //     main (t = 0)   --post frame--> share 0: sub-step 0 .. n-1 ------------ wait all done
 //     worker t       poll..........  share t: sub-step 0 .. n-1 --> state = 0
@@ -138,9 +139,11 @@ class CScheduler final : private PhaseShare {
 
     ThreadSettings threadSettings;
     bool cpuMeterShown = false;  // display flag RANK: fill threadBusyTime
-    // A scene of fewer bodies than this per thread runs on the main thread alone: each thread's
-    // share of a phase would take less time than handing the phase over (about two motion blocks
-    // of free boxes on the machines measured). Results are the same either way.
+    // A scene of fewer bodies than this per thread runs on the main thread alone when its split
+    // has a border: each thread's share of a phase would take less time than handing the phase
+    // over (about two motion blocks of free boxes on the machines measured). Without a border the
+    // threads meet only at the frame's start and end, and every thread that gets a motion block
+    // pays. Results are the same either way.
     int minBodiesPerThread = 2 * kMotionLanes;
 
     // Frame timings (s) for the CPU meter and the benchmark.
@@ -160,9 +163,10 @@ class CScheduler final : private PhaseShare {
     void StartCalcThreads();
     void StopCalcThreads();
 
-    // Threads the next frame runs on: 1, or the running pool when calcThreadCount asks for more and
-    // the scene has minBodiesPerThread bodies for each of them.
-    int FrameThreadCount() const;
+    // Threads a frame may run on: 1, or the running pool when calcThreadCount asks for more.
+    int PoolThreadCount() const;
+    // Threads the last frame ran on (see minBodiesPerThread).
+    int FrameThreadCount() const { return frameThreadCount_; }
     int RangeStart(int t) const { return ranges_[static_cast<std::size_t>(t)].begin; }
     int RangeEnd(int t) const { return ranges_[static_cast<std::size_t>(t)].end; }
 
@@ -190,8 +194,10 @@ class CScheduler final : private PhaseShare {
     enum class Phase { kForces, kIntegration };
 
     void SizeThreadTables(int threadCount);
-    // The frame's thread count and ranges.
+    // The frame's thread count, ranges and border marks.
     void SplitFrame();
+    // Whether the split of the pool, with its border marks, is worth its hand-overs.
+    bool SplitPays() const;
     void MarkBorderBlocks();
     bool RangeHasBorder(const ThreadRange& range) const;
     void RunFrameSerial();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -249,18 +250,31 @@ TEST(SchedulerThreads, MainThreadTakesEveryBodyUntilCostsAreMeasured) {
     EXPECT_EQ(scheduler.RangeEnd(0), scheduler.RangeStart(1));
 }
 
-TEST(SchedulerThreads, ScenesTooSmallToShareRunOnTheMainThread) {
-    for (int bodies : {15, 16}) {
+// A small scene is shared only when no body exchanges anything with another thread's bodies and
+// every thread gets a motion block: then the threads meet only at the frame's start and end.
+TEST(SchedulerThreads, ScenesTooSmallToShareRunOnTheMainThreadUnlessNothingCrossesTheSplit) {
+    struct Case {
+        int bodies;
+        bool linked;
+        bool shared;
+    };
+    for (const Case& c :
+         {Case{15, true, false}, Case{16, true, true}, Case{15, false, true}, Case{4, false, false}}) {
         CScene scene;
-        testing::BuildChain(scene, bodies);
+        if (c.linked)
+            testing::BuildChain(scene, c.bodies);
+        else
+            for (int i = 0; i < c.bodies; ++i) scene.Create<ChainBox>("free")->MakeModel();
         CScheduler scheduler(scene);
         scene.settings.calcThreadCount = 2;
         scheduler.StartCalcThreads();
-        EXPECT_EQ(scheduler.FrameThreadCount(), bodies >= 16 ? 2 : 1);
-        for (int f = 0; f < 2; ++f) scheduler.RunSimulationFrame();
+        EXPECT_EQ(scheduler.PoolThreadCount(), 2);
+        for (int f = 0; f < 2; ++f) scheduler.RunSimulationFrame();  // the first frame measures the costs
         bool onWorker = false;
         for (int i = 0; i < scene.Count(); ++i) onWorker |= Chain(scene, i)->forcesOnWorker;
-        EXPECT_EQ(onWorker, bodies >= 16) << bodies << " bodies";
+        const std::string name = std::to_string(c.bodies) + (c.linked ? " linked" : " free") + " bodies";
+        EXPECT_EQ(onWorker, c.shared) << name;
+        EXPECT_EQ(scheduler.FrameThreadCount(), c.shared ? 2 : 1) << name;
     }
 }
 
@@ -274,18 +288,18 @@ TEST(SchedulerThreads, ApplyThreadSettingStartsTheCappedPool) {
     scheduler.threadSettings.ENV_CUR_CPUS_NUM = 6;
     scheduler.ApplyThreadSetting();
     EXPECT_EQ(scene.settings.calcThreadCount, 2);
-    EXPECT_EQ(scheduler.FrameThreadCount(), 2);
+    EXPECT_EQ(scheduler.PoolThreadCount(), 2);
     scheduler.RunSimulationFrame();
 
     scheduler.threadSettings.ENV_CUR_CPUS_MODE = 1;
     scheduler.ApplyThreadSetting();
     EXPECT_EQ(scene.settings.calcThreadCount, 1);
-    EXPECT_EQ(scheduler.FrameThreadCount(), 1);
+    EXPECT_EQ(scheduler.PoolThreadCount(), 1);
 
     // Stopped threads: the frame runs on the main thread alone.
     scene.settings.calcThreadCount = 3;
     scheduler.StopCalcThreads();
-    EXPECT_EQ(scheduler.FrameThreadCount(), 1);
+    EXPECT_EQ(scheduler.PoolThreadCount(), 1);
     scheduler.RunSimulationFrame();
     EXPECT_EQ(Chain(scene, 0)->commits, 200);
 }
