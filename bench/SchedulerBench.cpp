@@ -5,6 +5,9 @@
 // that share nothing, each advanced by a thread of its own. BM_FrameOnProcessor and BM_LineRoundTrip
 // say how alike the machine's first two processors are and how far apart (see "The machine").
 //
+// "2 threads" is what a user who asks for two gets: a split whose hand-overs make it slower than
+// the main thread alone runs there (see ThreadCountTrial), apart from trials now and then.
+//
 // Counters: body_substep is the wall time per body and sub-step; realtime the simulated seconds
 // per wall second; busy0 and busy1 the time (us) the main thread and the first worker spent inside
 // phases per frame; subSteps the sub-steps per frame.

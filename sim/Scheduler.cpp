@@ -207,7 +207,11 @@ bool CScheduler::SplitPays() const {
     for (int t = 0; t < frameThreadCount_; ++t)
         if (ranges_[static_cast<std::size_t>(t)].begin == ranges_[static_cast<std::size_t>(t)].end)
             return false;
-    return std::none_of(bodyBorder_.begin(), bodyBorder_.end(), [](char b) { return b != 0; });
+    return !SplitHasBorder();
+}
+
+bool CScheduler::SplitHasBorder() const {
+    return std::any_of(bodyBorder_.begin(), bodyBorder_.end(), [](char b) { return b != 0; });
 }
 
 // ---- The frame -------------------------------------------------------------------------------
@@ -236,11 +240,27 @@ void CScheduler::RunSimulationFrame() {
     for (int i = 0; i < scene_.Count(); ++i) scene_.Body(i)->CheckJoinBreaks();
     frameEndTime = NowSeconds();
     calcTime = frameEndTime - frameStartTime;
+    if (frameInTrial_) threadTrial_.Record(calcTime);
 
     // The sub-steps cover trunc(frameTime / timeStep) steps, possibly a little less than the
     // frame; the clock still advances by a whole frame.
     settings.CurTime += settings.frameTime;
     if (recorder_ && recorder_->RecorderState() == 1) recorder_->RecordFrame();
+}
+
+bool CScheduler::TrialKeepsPool() {
+    if (frameThreadCount_ < 2) return true;
+    if (scene_.Count() != trialBodies_ || frameThreadCount_ != trialPool_) {
+        threadTrial_.Restart();
+        trialBodies_ = scene_.Count(), trialPool_ = frameThreadCount_;
+    }
+    if (!SplitHasBorder()) {
+        threadTrial_.Restart();
+        return true;
+    }
+    frameInTrial_ = true;
+    const double shortFrame = oneThreadTrialShare * scene_.settings.frameTime;
+    return threadTrial_.NextOnPool(threadTrial_.RecentBest() < shortFrame);
 }
 
 // Which bodies stand still (PrepareIntegration) decides the border.
@@ -252,7 +272,8 @@ void CScheduler::SplitFrame() {
         SplitWorthMoving(scene_, frameThreadCount_, ranges_.data(), balanced_.data(), pace_.data()))
         std::copy_n(balanced_.begin(), frameThreadCount_, ranges_.begin());
     MarkBorderBodies(scene_, frameThreadCount_, ranges_.data(), bodyBorder_);
-    if (SplitPays()) return;
+    frameInTrial_ = false;
+    if (SplitPays() && TrialKeepsPool()) return;
     frameThreadCount_ = 1;
     ranges_[0] = {0, scene_.Count()};
     MarkBorderBodies(scene_, 1, ranges_.data(), bodyBorder_);

@@ -18,7 +18,8 @@
 //
 // The main thread posts the frame once; every thread then runs all sub-steps over its own range
 // (T = 1 for a scene of fewer than minBodiesPerThread bodies per thread, unless its split gives
-// every thread bodies and no border body):
+// every thread bodies and no border body; T = 1 also while a split with a border has been found
+// slower than the main thread alone, see oneThreadTrialShare):
 //
 //     main (t = 0)   --post frame--> share 0: sub-step 0 .. n-1 ------------ wait all done
 //     worker t       poll..........  share t: sub-step 0 .. n-1 --> state = 0
@@ -60,6 +61,7 @@
 
 #include "sim/CalcThreads.h"
 #include "sim/MotionBlock.h"
+#include "sim/ThreadCountTrial.h"
 
 namespace korvan {
 
@@ -145,6 +147,11 @@ class CScheduler final : private PhaseShare {
     // threads meet only at the frame's start and end, and every thread that gets a motion block
     // pays. Results are the same either way.
     int minBodiesPerThread = 2 * kMotionLanes;
+    // A split with a border tries a few frames on the main thread alone now and then, and keeps
+    // whichever count runs faster (ThreadCountTrial); only while a frame on the pool takes less
+    // than this share of the frame time, so that a trial frame stays well within a frame (with
+    // longer frames the split saves more than its hand-overs cost). 0: never.
+    double oneThreadTrialShare = 0.25;
 
     // Frame timings (s) for the CPU meter and the benchmark.
     double calcTime = 0;  // wall time of the last RunSimulationFrame
@@ -190,14 +197,24 @@ class CScheduler final : private PhaseShare {
     std::vector<char> blockBorder_;
     int frameThreadCount_ = 1;
 
+    // The trial of one thread against the pool, for the body count and pool it was started with;
+    // whether this frame's time goes to it.
+    ThreadCountTrial threadTrial_;
+    int trialBodies_ = -1, trialPool_ = -1;
+    bool frameInTrial_ = false;
+
     enum class BlockPart { kInterior, kBorder };
     enum class Phase { kForces, kIntegration };
 
     void SizeThreadTables(int threadCount);
     // The frame's thread count, ranges and border marks.
     void SplitFrame();
-    // Whether the split of the pool, with its border marks, is worth its hand-overs.
+    // Whether the split of the pool, with its border marks, is worth its hand-overs, as far as the
+    // scene's size tells.
     bool SplitPays() const;
+    bool SplitHasBorder() const;
+    // Whether the trial keeps this frame on the pool; notes that the frame's time goes to it.
+    bool TrialKeepsPool();
     void MarkBorderBlocks();
     bool RangeHasBorder(const ThreadRange& range) const;
     void RunFrameSerial();

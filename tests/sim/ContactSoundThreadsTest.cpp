@@ -67,7 +67,8 @@ struct SoundingScene {
         lifter->RotateJointByKey(hung, 'R', 'T', 0.001, -1, 1, {}, {0, 0, 1}, 0.01, 0);
         keys.SetDown('R', true);
         scene.settings.calcThreadCount = threads;
-        scheduler.minBodiesPerThread = 0;  // a scene this small would otherwise stay on one thread
+        scheduler.minBodiesPerThread = 0;   // a scene this small would otherwise stay on one thread
+        scheduler.oneThreadTrialShare = 0;  // and might try it
         scheduler.StartCalcThreads();
     }
 };

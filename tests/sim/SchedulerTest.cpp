@@ -333,6 +333,55 @@ TEST(ThreadBalance, PaceFollowsEachThreadsTimePerCost) {
     EXPECT_NEAR(pace[0], 1, 1e-6);
 }
 
+// Frames on the pool and on the main thread alone take fixed times here; the frames at which the
+// count changes show the trials (three frames each, the first after 8 frames, then after twice as
+// many each time) and what they decide.
+TEST(ThreadTrial, KeepsTheFasterCountAndTriesTheOtherLessAndLessOften) {
+    struct Case {
+        const char* name;
+        double pool, alone;  // ms a frame
+        bool mayTryAlone;
+        std::vector<int> changes;  // frames that run on another count than the frame before
+    };
+    const Case cases[] = {
+        {"pool faster", 1.0, 2.0, true, {8, 11, 27, 30}},
+        {"alone faster: switches, then tries the pool", 2.0, 1.0, true, {8, 19, 22, 38, 41}},
+        {"alone faster by less than the margin", 1.0, 0.97, true, {8, 11, 27, 30}},
+        {"alone not to be tried", 2.0, 1.0, false, {}},
+    };
+    for (const Case& c : cases) {
+        ThreadCountTrial trial;
+        std::vector<int> changes;
+        bool previous = true;
+        for (int frame = 0; frame < 60; ++frame) {
+            const bool onPool = trial.NextOnPool(c.mayTryAlone);
+            if (onPool != previous) changes.push_back(frame);
+            previous = onPool;
+            trial.Record(onPool ? c.pool : c.alone);
+        }
+        EXPECT_EQ(changes, c.changes) << c.name;
+    }
+}
+
+// A reading can only come out too long: the faster of the two frames before a trial and of its
+// last two frames decide, and the trial's first frame, which brings the lines to another core's
+// cache, does not count.
+TEST(ThreadTrial, ComparesTheFastestReadingsOfEachSide) {
+    // Eight frames on the pool, an interrupt in the seventh, then the three of the trial.
+    auto poolInUseAfter = [](std::vector<double> trialTimes) {
+        ThreadCountTrial trial;
+        std::vector<double> times = {9, 9, 9, 9, 9, 9, 3.0, 1.0};
+        times.insert(times.end(), trialTimes.begin(), trialTimes.end());
+        for (double t : times) {
+            trial.NextOnPool(true);
+            trial.Record(t);
+        }
+        return trial.PoolInUse();
+    };
+    EXPECT_TRUE(poolInUseAfter({0.1, 0.96, 0.99})) << "0.96 is within the margin of 1.0";
+    EXPECT_FALSE(poolInUseAfter({5.0, 0.8, 0.94}));
+}
+
 // Bodies 0..7 run on thread 0, 8..11 on thread 1. A body must wait for the other thread when it
 // reads or gathers from a body there, and so must that body; a fixed body at rest may be read by
 // anyone at any time, but still reads its own partners.

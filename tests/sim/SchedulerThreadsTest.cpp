@@ -45,10 +45,12 @@ Vec3 Momentum(const CScene& scene) {
     return p;
 }
 
-// The scenes here are small, so they are allowed every thread however few bodies each gets.
+// The scenes here are small, so they are allowed every thread however few bodies each gets, and
+// they keep them (no trial of the main thread alone).
 void UseThreads(CScheduler& scheduler, CScene& scene, int count) {
     scene.settings.calcThreadCount = count;  // may exceed the processors: nothing caps it here
     scheduler.minBodiesPerThread = 0;
+    scheduler.oneThreadTrialShare = 0;
     scheduler.StartCalcThreads();
 }
 
@@ -276,6 +278,27 @@ TEST(SchedulerThreads, ScenesTooSmallToShareRunOnTheMainThreadUnlessNothingCross
         EXPECT_EQ(onWorker, c.shared) << name;
         EXPECT_EQ(scheduler.FrameThreadCount(), c.shared ? 2 : 1) << name;
     }
+}
+
+// A trial of the main thread alone runs whatever the frames take here; the split of the second
+// frame has its border, so the third trial frame ends in frame 1 + kFirstPeriod + kTrialFrames.
+TEST(SchedulerThreads, TrialsOfOneThreadChangeNoState) {
+    const ChainRun one = RunChain(1, 30);
+    CScene scene;
+    testing::BuildChain(scene, kChainLength);
+    CScheduler scheduler(scene);
+    UseThreads(scheduler, scene, 2);
+    scheduler.oneThreadTrialShare = 1e9;
+    std::vector<int> counts;
+    for (int f = 0; f < 30; ++f) {
+        scheduler.RunSimulationFrame();
+        counts.push_back(scheduler.FrameThreadCount());
+    }
+    constexpr int kFirstTrialFrame = 1 + ThreadCountTrial::kFirstPeriod;
+    for (int f = 1; f < kFirstTrialFrame; ++f) EXPECT_EQ(counts[f], 2) << "frame " << f;
+    for (int f = kFirstTrialFrame; f < kFirstTrialFrame + ThreadCountTrial::kTrialFrames; ++f)
+        EXPECT_EQ(counts[f], 1) << "frame " << f;
+    EXPECT_EQ(CommittedState(scene), one.state);
 }
 
 TEST(SchedulerThreads, ApplyThreadSettingStartsTheCappedPool) {
