@@ -280,8 +280,9 @@ TEST(SchedulerThreads, ScenesTooSmallToShareRunOnTheMainThreadUnlessNothingCross
     }
 }
 
-// A trial of the main thread alone runs whatever the frames take here; the split of the second
-// frame has its border, so the third trial frame ends in frame 1 + kFirstPeriod + kTrialFrames.
+// A trial of the main thread alone runs here whatever the frames take. The first frame runs every
+// body on the main thread (no costs are measured yet); from the second on the split has its
+// border, and after kFirstPeriod frames on the pool come kTrialFrames on the main thread alone.
 TEST(SchedulerThreads, TrialsOfOneThreadChangeNoState) {
     const ChainRun one = RunChain(1, 30);
     CScene scene;
