@@ -201,13 +201,13 @@ int CScheduler::PoolThreadCount() const {
 
 // Threads whose bodies exchange nothing meet only at the start and the end of the frame, a few
 // microseconds; a border body meets the other threads in every phase, about a thousand times.
-bool CScheduler::SplitPays() const {
+bool CScheduler::SplitPays(bool hasBorder) const {
     const int n = scene_.Count();
     if (n >= static_cast<long long>(minBodiesPerThread) * frameThreadCount_) return true;
     for (int t = 0; t < frameThreadCount_; ++t)
         if (ranges_[static_cast<std::size_t>(t)].begin == ranges_[static_cast<std::size_t>(t)].end)
             return false;
-    return !SplitHasBorder();
+    return !hasBorder;
 }
 
 bool CScheduler::SplitHasBorder() const {
@@ -248,13 +248,13 @@ void CScheduler::RunSimulationFrame() {
     if (recorder_ && recorder_->RecorderState() == 1) recorder_->RecordFrame();
 }
 
-bool CScheduler::TrialKeepsPool() {
+bool CScheduler::TrialKeepsPool(bool hasBorder) {
     if (frameThreadCount_ < 2) return true;
     if (scene_.Count() != trialBodies_ || frameThreadCount_ != trialPool_) {
         threadTrial_.Restart();
         trialBodies_ = scene_.Count(), trialPool_ = frameThreadCount_;
     }
-    if (!SplitHasBorder()) {
+    if (!hasBorder) {
         threadTrial_.Restart();
         return true;
     }
@@ -273,7 +273,8 @@ void CScheduler::SplitFrame() {
         std::copy_n(balanced_.begin(), frameThreadCount_, ranges_.begin());
     MarkBorderBodies(scene_, frameThreadCount_, ranges_.data(), bodyBorder_);
     frameInTrial_ = false;
-    if (SplitPays() && TrialKeepsPool()) return;
+    const bool hasBorder = SplitHasBorder();
+    if (SplitPays(hasBorder) && TrialKeepsPool(hasBorder)) return;
     frameThreadCount_ = 1;
     ranges_[0] = {0, scene_.Count()};
     MarkBorderBodies(scene_, 1, ranges_.data(), bodyBorder_);

@@ -209,12 +209,12 @@ class CScheduler final : private PhaseShare {
     void SizeThreadTables(int threadCount);
     // The frame's thread count, ranges and border marks.
     void SplitFrame();
-    // Whether the split of the pool, with its border marks, is worth its hand-overs, as far as the
-    // scene's size tells.
-    bool SplitPays() const;
+    // Whether the border marks hold a border body.
     bool SplitHasBorder() const;
+    // Whether the split of the pool is worth its hand-overs, as far as the scene's size tells.
+    bool SplitPays(bool hasBorder) const;
     // Whether the trial keeps this frame on the pool; notes that the frame's time goes to it.
-    bool TrialKeepsPool();
+    bool TrialKeepsPool(bool hasBorder);
     void MarkBorderBlocks();
     bool RangeHasBorder(const ThreadRange& range) const;
     void RunFrameSerial();
