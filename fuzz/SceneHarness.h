@@ -28,6 +28,7 @@ class SilentHost : public Host {
     Answer Ask(const std::string&, Answer) override { return Answer::No; }
     void SetStatus(const std::string&) override {}
     void OpenForEditing(const std::string&) override {}
+    void Diagnose(const std::string&) override {}
 };
 
 inline const std::filesystem::path& Folder() {

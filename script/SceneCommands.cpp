@@ -138,7 +138,12 @@ void SceneCommands::SplitScriptLines(const std::string& text, std::vector<AddObj
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         AddObjEntry entry;
-        if (table && ScanAddObjLine(line, entry)) table->push_back(entry);
+        if (table && ScanAddObjLine(line, entry)) {
+            // A word no script can keep an object in (a keyword, a built-in's name, a part of a
+            // comment) would make the saved file fail to load.
+            if (!IsSceneVariableName(entry.varName, item_)) entry.varName.clear();
+            table->push_back(entry);
+        }
         doc.scriptLines.push_back(std::move(line));
         if (end == text.size()) break;
         start = end + 1;
@@ -229,7 +234,8 @@ void SceneCommands::AssignVariableNames() {
     SceneDocument& doc = *document_;
     // Backups run this once per body while a file loads: hashed look-ups keep it linear.
     std::unordered_map<std::string, const AddObjEntry*> firstEntry;
-    for (const AddObjEntry& e : doc.addObjTable) firstEntry.try_emplace(e.type + '\n' + e.displayName, &e);
+    for (const AddObjEntry& e : doc.addObjTable)
+        if (!e.varName.empty()) firstEntry.try_emplace(e.type + '\n' + e.displayName, &e);
     std::unordered_set<std::string> used;
     auto assign = [&](const std::string& kind, const std::string& display, std::string& varName) {
         auto found = firstEntry.find(kind + '\n' + display);

@@ -13,7 +13,7 @@ namespace korvan {
 
 // One line of a scene file that creates an object: Set <varName> = Application.AddObj(<type>, <name>).
 struct AddObjEntry {
-    std::string varName;
+    std::string varName;  // empty when the line names no variable a scene script can keep
     std::string type;
     std::string displayName;
 };

@@ -9,6 +9,12 @@
 
 namespace korvan {
 
+namespace {
+// The named item of every scene script; its members (Application, GetApplication, MsgBox) are
+// reached unqualified.
+constexpr const char* kSceneItemName = "MyObject";
+}  // namespace
+
 std::string FormatScriptErrorReport(const vbs::ScriptError& error, const std::vector<std::string>& lines) {
     std::string report = "スクリプト解釈時のエラー\n\n";
     char buf[128];
@@ -40,8 +46,14 @@ std::optional<vbs::ScriptError> InterpretScript(std::string_view text,
     options.keepWaiting = [&host](double seconds) { return host.KeepWaitingForScript(seconds); };
     options.interrupt = limits.interrupt;
     vbs::Interpreter interpreter(options);
-    interpreter.AddNamedItem("MyObject", item);
+    interpreter.AddNamedItem(kSceneItemName, item);
     return interpreter.Run(text);
+}
+
+bool IsSceneVariableName(std::string_view name, const std::shared_ptr<CmdTargetVBS>& item) {
+    vbs::Interpreter interpreter;
+    interpreter.AddNamedItem(kSceneItemName, item);
+    return interpreter.IsFreeName(name);
 }
 
 std::optional<vbs::ScriptError> RunScript(const std::string& text, const std::string& path,

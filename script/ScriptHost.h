@@ -46,6 +46,10 @@ std::optional<vbs::ScriptError> InterpretScript(std::string_view text,
                                                 const std::shared_ptr<CmdTargetVBS>& item,
                                                 ScriptRunLimits limits);
 
+// Whether a scene script may keep an object of its own in a variable called `name` (see
+// vbs::Interpreter::IsFreeName), with `item` registered as for every scene script.
+bool IsSceneVariableName(std::string_view name, const std::shared_ptr<CmdTargetVBS>& item);
+
 // Runs text, read from the file `path`, with `item` as the named item. On an error: shows the
 // report, offers that file for editing, and returns the error.
 std::optional<vbs::ScriptError> RunScript(const std::string& text, const std::string& path,

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "script/vbs/Builtins.h"
 #include "script/vbs/Evaluator.h"
+#include "script/vbs/Lexer.h"
 #include "script/vbs/Parser.h"
 
 namespace korvan::vbs {
@@ -40,6 +42,25 @@ std::optional<ScriptError> Interpreter::Check(std::string_view source) const {
     } catch (ScriptException& e) {
         return e.error();
     }
+}
+
+bool Interpreter::IsFreeName(std::string_view name) const {
+    std::vector<Token> tokens;
+    try {
+        tokens = Tokenize(name);
+    } catch (const ScriptException&) {
+        return false;
+    }
+    // The word must be all of the name: "a'b" reads as "a" and a comment.
+    if (tokens.empty() || tokens[0].kind != Tok::Identifier) return false;
+    const std::size_t brackets = name.front() == '[' ? 2 : 0;
+    if (tokens[0].text.size() + brackets != name.size()) return false;
+    const std::string lower = LowerAscii(tokens[0].text);
+    for (const NamedItem& item : items_) {
+        if (item.lower == lower) return false;
+        if (item.globalMembers && item.object && item.object->Members().Find(lower)) return false;
+    }
+    return FindBuiltin(lower) == nullptr;
 }
 
 }  // namespace korvan::vbs

@@ -81,6 +81,11 @@ class Interpreter {
     // Parses only: the first syntax error, if any.
     std::optional<ScriptError> Check(std::string_view source) const;
 
+    // Whether a script run here may keep a variable of its own under `name`: one word (a letter,
+    // then letters, digits and "_", or a bracketed name) that is no keyword and names no built-in,
+    // no registered item and, with globalMembers, no member of one (those refuse assignment).
+    bool IsFreeName(std::string_view name) const;
+
   private:
     Options options_;
     std::vector<NamedItem> items_;

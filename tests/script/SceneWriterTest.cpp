@@ -232,6 +232,28 @@ TEST_F(SceneWriter, EverySampleSceneSurvivesALoadSaveRoundTrip) {
     }
 }
 
+// A body's variable name comes from the first line that creates it. A word there that no script
+// can keep an object in (a built-in's name, a keyword, a member of the script's item, the word
+// after a spelling of Set the scan does not read) is not taken: the file saved with it did not
+// load. Such a body takes the name of a later line, or keeps its own.
+TEST_F(SceneWriter, VariableWordsThatCannotHoldAnObjectAreNotTakenAsNames) {
+    ExpectRoundTrip(R"(
+SeT a = Application.AddObj( "BOX" , "A" )
+' Set MsgBox = Application.AddObj( "BOX" , "B" )
+' Set Dim = Application.AddObj( "BOX" , "B" )
+Set b = Application.AddObj( "BOX" , "B" )
+' Set Application = Application.AddObj( "BOX" , "C" )
+' Set Left = Application.AddObj( "BOX" , "C" )
+Set c = Application.AddObj( "BOX" , "C" )
+a.AddCrash b
+Application.Join1 b, 0, 0, 0.5, c, 0, 0, -0.5
+)");
+    ASSERT_EQ(document.scene.Count(), 3);
+    EXPECT_EQ(Body("B")->varName, "b");
+    EXPECT_EQ(Body("C")->varName, "c");
+    EXPECT_TRUE(Body("A")->varName.starts_with("ObjBOX")) << Body("A")->varName;
+}
+
 // A fixed body keeps the mass it had when it was fixed, and that mass sets the stiffness of its
 // connections: an 8 kg anchor fixed after MakeModel must not come back as the 1000 kg of a new box
 // (125 times stiffer connections). A body fixed without a model of its own writes no more lines.
