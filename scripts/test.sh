@@ -4,7 +4,10 @@
 #      the real program on a virtual display of their own (xvfb-run) and need no display here,
 #   2. the non-GUI libraries and tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   3. the threaded simulation tests under ThreadSanitizer,
-#   4. the optimised (Release) build, whose -O3 brings warnings of its own, with the non-GUI tests.
+#   4. the optimised (Release) build, whose -O3 brings warnings of its own, with the non-GUI tests,
+#   5. the non-GUI build with clang in the default build type (its link-time optimisation links
+#      differently from GCC's) and the fuzz targets, which only clang builds: the tests under
+#      clang's sanitizers, then every fuzz target over its seeds (scripts/fuzz.sh).
 # Warnings are errors here only; a user's build of any build type keeps them as warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,3 +33,6 @@ if ctest --test-dir build -N -L threads 2>/dev/null | grep -q 'Total Tests: [1-9
     -DCMAKE_BUILD_TYPE=Debug -DKORVAN_GUI=OFF -DKORVAN_BENCH=OFF -DKORVAN_SANITIZE=thread
 fi
 run_suite "optimised build" build-release -LE gui -- -DCMAKE_BUILD_TYPE=Release
+CC=clang CXX=clang++ run_suite "clang build and fuzz targets" build-clang -- \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_GUI=OFF -DKORVAN_BENCH=OFF -DKORVAN_FUZZ=ON
+bash scripts/fuzz.sh build-clang

@@ -88,7 +88,7 @@ TEST_F(MqoFiles, CubeCountsMaterialsAndDerivedData) {
     for (std::size_t f = 0; f < model.faces.size(); ++f)
         for (int k = 0; k < 4; ++k) {
             const Float3& n = model.nodeNormals[static_cast<std::size_t>(model.faces[f].firstCorner + k)];
-            EXPECT_EQ(Vec3(n.x, n.y, n.z), model.faceNormals[f]);
+            EXPECT_EQ((Vec3{n.x, n.y, n.z}), model.faceNormals[f]);
         }
     EXPECT_EQ(model.faceNormals[0], (Vec3{0, 0, -1}));
     EXPECT_EQ(model.boxMin, (Vec3{-1, -1, -1}));
