@@ -220,24 +220,8 @@ class Binder {
             b.kind = Binding::Kind::Procedure, b.procedure = it->second;
             return true;
         }
-        for (size_t k = 0; k < items_.size(); ++k) {
-            if (items_[k].lower == name.lower) {
-                b.kind = Binding::Kind::NamedItem, b.slot = static_cast<int>(k);
-                return true;
-            }
-        }
-        for (size_t k = 0; k < items_.size(); ++k) {
-            if (!items_[k].globalMembers || !items_[k].object) continue;
-            if (const Member* m = items_[k].object->Members().Find(name.lower)) {
-                b.kind = Binding::Kind::ItemMember, b.slot = static_cast<int>(k), b.member = m;
-                return true;
-            }
-        }
-        if (const Builtin* builtin = FindBuiltin(name.lower)) {
-            b.kind = Binding::Kind::Builtin, b.builtin = builtin;
-            return true;
-        }
-        return false;
+        b = BindHostName(name.lower, items_);
+        return b.kind != Binding::Kind::Unbound;
     }
 
     void BindGlobal(NameExpr& name) {
@@ -327,6 +311,25 @@ class Binder {
 };
 
 }  // namespace
+
+Binding BindHostName(const std::string& lower, const std::vector<NamedItem>& items) {
+    Binding b;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (items[k].lower == lower) {
+            b.kind = Binding::Kind::NamedItem, b.slot = static_cast<int>(k);
+            return b;
+        }
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (!items[k].globalMembers || !items[k].object) continue;
+        if (const Member* m = items[k].object->Members().Find(lower)) {
+            b.kind = Binding::Kind::ItemMember, b.slot = static_cast<int>(k), b.member = m;
+            return b;
+        }
+    }
+    if (const Builtin* builtin = FindBuiltin(lower)) b.kind = Binding::Kind::Builtin, b.builtin = builtin;
+    return b;
+}
 
 void Bind(Program& program, const std::vector<NamedItem>& items) {
     Binder(program, items).Run();

@@ -20,4 +20,8 @@ struct NamedItem {
 // Throws a compile error ("Name redefined") for duplicate declarations.
 void Bind(Program& program, const std::vector<NamedItem>& items);
 
+// What a lower-case name that no script variable or procedure has binds to: a named item, a
+// global member of one, or a built-in, in that order; Unbound when none of them.
+Binding BindHostName(const std::string& lower, const std::vector<NamedItem>& items);
+
 }  // namespace korvan::vbs

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "script/vbs/Builtins.h"
+#include "script/vbs/Binder.h"
 #include "script/vbs/Evaluator.h"
 #include "script/vbs/Lexer.h"
 #include "script/vbs/Parser.h"
@@ -55,12 +55,7 @@ bool Interpreter::IsFreeName(std::string_view name) const {
     if (tokens.empty() || tokens[0].kind != Tok::Identifier) return false;
     const std::size_t brackets = name.front() == '[' ? 2 : 0;
     if (tokens[0].text.size() + brackets != name.size()) return false;
-    const std::string lower = LowerAscii(tokens[0].text);
-    for (const NamedItem& item : items_) {
-        if (item.lower == lower) return false;
-        if (item.globalMembers && item.object && item.object->Members().Find(lower)) return false;
-    }
-    return FindBuiltin(lower) == nullptr;
+    return BindHostName(LowerAscii(tokens[0].text), items_).kind == Binding::Kind::Unbound;
 }
 
 }  // namespace korvan::vbs
