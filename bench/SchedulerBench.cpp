@@ -10,7 +10,9 @@
 //
 // Counters: body_substep is the wall time per body and sub-step; realtime the simulated seconds
 // per wall second; busy0 and busy1 the time (us) the main thread and the first worker spent inside
-// phases per frame; subSteps the sub-steps per frame.
+// phases per frame, over the frames that ran on every thread; mainOnly the frames that ran on the
+// main thread alone (trials of one thread, or a scene too small to share); subSteps the sub-steps
+// per frame.
 // Run on a quiet machine: the workers spin, so a busy core shows up directly in the figures.
 #include <benchmark/benchmark.h>
 
@@ -105,14 +107,19 @@ void RunFrames(benchmark::State& state, CScene& scene, int threads, bool meter =
     // The CPU meter's busy times say how much of each frame every thread spent in phases: the
     // rest is waiting at barriers and the main thread's serial work.
     scheduler.cpuMeterShown = meter;
+    // A frame that ran on the main thread alone (a trial of one thread) puts all its work on thread
+    // 0 and none on the others, so the busy times are taken from the frames that ran on them all.
     double busy[2] = {0, 0};
+    int sharedFrames = 0;
     for (auto _ : state) {
         scheduler.RunSimulationFrame();
+        if (scheduler.FrameThreadCount() != threads) continue;
+        ++sharedFrames;
         for (int t = 0; t < threads && t < 2; ++t) busy[t] += scheduler.ThreadBusyTime(t);
     }
     for (int t = 0; meter && t < threads && t < 2; ++t)
-        state.counters["busy" + std::to_string(t)] =
-            benchmark::Counter(busy[t] * 1e6, benchmark::Counter::kAvgIterations);
+        state.counters["busy" + std::to_string(t)] = sharedFrames > 0 ? busy[t] * 1e6 / sharedFrames : 0.0;
+    if (threads > 1) state.counters["mainOnly"] = static_cast<double>(state.iterations() - sharedFrames);
     const int subSteps = SubStepCount(scene.settings.frameTime, scene.settings.timeStep);
     state.counters["subSteps"] = subSteps;
     if (scene.Count() > 0)
