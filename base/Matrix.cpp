@@ -1,5 +1,6 @@
 #include "base/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvan {
@@ -92,6 +93,40 @@ bool InvertByCofactors(const Mat4& a, Mat4& out) {
         for (int j = 0; j < 4; ++j) inv.m[i][j] = (((i + j) % 2) ? -1.0 : 1.0) * Minor4(a, j, i) / det;
     out = inv;
     return true;
+}
+
+// Rodrigues: R = I cos(a) + sin(a) [k]x + (1 - cos(a)) k k^T is body-to-world; rot = R^T.
+Mat3 RotFromAngle(const Vec3& angle) {
+    double a = Length(angle);
+    if (!(a > 0)) return Mat3::Identity();
+    Vec3 k = angle * (1.0 / a);
+    double c = std::cos(a), sn = std::sin(a), t = 1 - c;
+    Mat3 r{{{t * k.x * k.x + c, t * k.x * k.y - sn * k.z, t * k.x * k.z + sn * k.y},
+            {t * k.x * k.y + sn * k.z, t * k.y * k.y + c, t * k.y * k.z - sn * k.x},
+            {t * k.x * k.z - sn * k.y, t * k.y * k.z + sn * k.x, t * k.z * k.z + c}}};
+    return Transposed(r);
+}
+
+// rot + rot^T - (trace - 1) I = 2 (1 - cos a) k k^T, so its largest column is the
+// best-conditioned multiple of the axis k; the skew part of rot gives the sign of k (sin a k,
+// which vanishes only where both orientations describe the same turn).
+Vec3 AngleFromRot(const Mat3& m) {
+    double trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
+    double angle = std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0));
+    Mat3 sym;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) sym.m[i][j] = m.m[i][j] + m.m[j][i] - (i == j ? trace - 1 : 0.0);
+    int best = 0;
+    for (int c = 1; c < 3; ++c)
+        if (Length(sym.Column(c)) > Length(sym.Column(best))) best = c;
+    Vec3 axis = sym.Column(best);
+    double len = Length(axis);
+    if (len == 0 || angle == 0) return {};
+    axis *= 1.0 / len;
+    // rot = R^T, so the skew vector of rot taken this way round is sin(a) k.
+    Vec3 skew{m.m[1][2] - m.m[2][1], m.m[2][0] - m.m[0][2], m.m[0][1] - m.m[1][0]};
+    if (Dot(axis, skew) < 0) axis = -axis;
+    return axis * angle;
 }
 
 }  // namespace korvan

@@ -62,4 +62,10 @@ double Determinant(const Mat4& a);
 bool InvertByCofactors(const Mat3& a, Mat3& out);
 bool InvertByCofactors(const Mat4& a, Mat4& out);
 
+// A body's rot (rows: its axes in world coordinates) from its angle, the rotation vector whose
+// direction is the turn's axis and whose length is the turn in radians, and back. The way back
+// gives the turn of 0..pi; with floating point it may land an ulp or so beside the angle given.
+Mat3 RotFromAngle(const Vec3& angle);
+Vec3 AngleFromRot(const Mat3& rot);
+
 }  // namespace korvan

@@ -60,43 +60,16 @@ void CObj::SetAngularVelocity(double x, double y, double z) {
     motion_.Set(motion_.State(0).omega, {x, y, z});
 }
 
-// Rodrigues: R = I cos(a) + sin(a) [k]x + (1 - cos(a)) k k^T is body-to-world; rot = R^T.
 void CObj::SetAngle(double x, double y, double z) {
-    Vec3 v{x, y, z};
-    double angle = Length(v);
-    Mat3 r = Mat3::Identity();
-    if (angle > 0) {
-        Vec3 k = v * (1.0 / angle);
-        double c = std::cos(angle), sn = std::sin(angle), t = 1 - c;
-        r = Mat3{{{t * k.x * k.x + c, t * k.x * k.y - sn * k.z, t * k.x * k.z + sn * k.y},
-                  {t * k.x * k.y + sn * k.z, t * k.y * k.y + c, t * k.y * k.z - sn * k.x},
-                  {t * k.x * k.z - sn * k.y, t * k.y * k.z + sn * k.x, t * k.z * k.z + c}}};
-    }
-    SetRot(0, Transposed(r));
+    SetRot(0, RotFromAngle({x, y, z}));
     UpdateStageMatrices(0);
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) givenAngle_ = {{x, y, z}, Rot(0)};
 }
 
-// Inverse of SetAngle. rot + rot^T - (trace - 1) I = 2 (1 - cos a) k k^T, so its largest column
-// is the best-conditioned multiple of the axis k; the skew part of rot gives the sign of k
-// (sin a k, which vanishes only where both orientations describe the same turn).
 Vec3 CObj::GetAngle() const {
-    const Mat3 m = Rot(0);
-    double trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
-    double angle = std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0));
-    Mat3 sym;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) sym.m[i][j] = m.m[i][j] + m.m[j][i] - (i == j ? trace - 1 : 0.0);
-    int best = 0;
-    for (int c = 1; c < 3; ++c)
-        if (Length(sym.Column(c)) > Length(sym.Column(best))) best = c;
-    Vec3 axis = sym.Column(best);
-    double len = Length(axis);
-    if (len == 0 || angle == 0) return {};
-    axis *= 1.0 / len;
-    // rot = R^T, so the skew vector of rot taken this way round is sin(a) k.
-    Vec3 skew{m.m[1][2] - m.m[2][1], m.m[2][0] - m.m[0][2], m.m[0][1] - m.m[1][0]};
-    if (Dot(axis, skew) < 0) axis = -axis;
-    return axis * angle;
+    const Mat3 rot = Rot(0);
+    if (std::equal(rot.data(), rot.data() + 9, givenAngle_.rot.data())) return givenAngle_.angle;
+    return AngleFromRot(rot);
 }
 
 void CObj::GetMatrix(double out[9]) const {

@@ -428,6 +428,17 @@ class CObj {
     };
     MassInverseSource inverseSource_;
 
+    // The angle SetAngle was last given and the rot it made. While the body keeps that rot,
+    // GetAngle hands the given numbers back: the angle read off a rot may land an ulp beside the
+    // one that made it, and a scene saved, loaded and saved again would write a new angle each
+    // time. A rot of NaN never matches, so the first GetAngle reads the rot; an angle that is not
+    // a number is not kept (the file would not load).
+    struct GivenAngle {
+        Vec3 angle;
+        Mat3 rot = Mat3{{{MassInverseSource::kNaN, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
+    };
+    GivenAngle givenAngle_;
+
     bool MassInversesStale() const;
     bool LaneAtRest() const;
     void RefreshMassInverses();

@@ -349,6 +349,8 @@ D.SetDefObj S, S, 3, 0.5, 0.25, 1.5
 D.SetAngle 0.3, -0.2, 1.1
 D.SetAngularVelocity 1, 2, 3
 Application.Join1 S, 0, 0.15, 0, D, 0, -0.15, 0
+Set B = Application.AddObj( "BOX" , "箱" )
+B.SetAngle 1.5707963678949266, 0, 0
 )");
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "StepHelpers.h"
 #include "sim/ObjBox.h"
 #include "sim/ObjCylinder.h"
 #include "sim/ObjDef.h"
@@ -85,7 +86,7 @@ TEST(BodyState, SetAngleTurnsTheBodyAxesTheRightWay) {
     EXPECT_NEAR(b->Rot(0).m[1][0], -1, 1e-15);
 }
 
-TEST(BodyState, AngleRoundTripsIncludingTurnsNearHalfARevolution) {
+TEST(BodyState, AngleReadOffTheRotIncludingTurnsNearHalfARevolution) {
     const Vec3 cases[] = {
         {0.1, 0, 0},        {0, -0.7, 0},          {0.3, -0.2, 0.9}, {1, 1, 1},    {0, 0, kPi - 1e-3},
         {kPi - 1e-6, 0, 0}, {0, -(kPi - 1e-7), 0}, {1.8, -1.2, 1.9}, {1e-9, 0, 0},
@@ -94,7 +95,7 @@ TEST(BodyState, AngleRoundTripsIncludingTurnsNearHalfARevolution) {
     auto* b = scene.Create<CObjBox>("a");
     for (const Vec3& v : cases) {
         b->SetAngle(v.x, v.y, v.z);
-        Vec3 got = b->GetAngle();
+        Vec3 got = AngleFromRot(b->Rot(0));
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], v[k], 1e-6) << v.x << " " << v.y << " " << v.z;
     }
 }
@@ -106,11 +107,28 @@ TEST(BodyState, HalfTurnReadsBackAsTheSameTurn) {
     Vec3 axis = Normalized({1, 2, -2});
     b->SetAngle(axis.x * kPi, axis.y * kPi, axis.z * kPi);
     Mat3 before = b->Rot(0);
-    Vec3 got = b->GetAngle();
+    Vec3 got = AngleFromRot(before);
     EXPECT_NEAR(Length(got), kPi, 1e-9);
     b->SetAngle(got.x, got.y, got.z);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(b->Rot(0).m[i][j], before.m[i][j], 1e-9);
+}
+
+// Read off the rot, this angle comes back an ulp short, and each save of a loaded scene would
+// turn the body a little further.
+TEST(BodyState, GetAngleGivesTheSetAngleBackUntilTheBodyTurns) {
+    CScene scene;
+    auto* b = scene.Create<CObjBox>("a");
+    const Vec3 given{1.5707963678949266, 0, 0};
+    b->SetAngle(given.x, given.y, given.z);
+    ASSERT_NE(AngleFromRot(b->Rot(0)), given);
+    EXPECT_EQ(b->GetAngle(), given);
+    b->SetAngularVelocity(0, 0, 1);
+    testing::RunOneSubStep(scene);
+    EXPECT_EQ(b->GetAngle(), AngleFromRot(b->Rot(0)));
+    EXPECT_NE(b->GetAngle(), given);
+    b->SetAngle(std::nan(""), 0, 0);  // no turn, and none that a file could not hold
+    EXPECT_EQ(b->GetAngle(), Vec3{});
 }
 
 TEST(SceneList, RemovingABodyDetachesTheRecordsThatPointedAtIt) {
