@@ -63,7 +63,8 @@ void CObj::SetAngularVelocity(double x, double y, double z) {
 void CObj::SetAngle(double x, double y, double z) {
     SetRot(0, RotFromAngle({x, y, z}));
     UpdateStageMatrices(0);
-    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) givenAngle_ = {{x, y, z}, Rot(0)};
+    const bool keepable = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    givenAngle_ = keepable ? GivenAngle{{x, y, z}, Rot(0)} : GivenAngle{};
 }
 
 Vec3 CObj::GetAngle() const {

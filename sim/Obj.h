@@ -431,11 +431,11 @@ class CObj {
     // The angle SetAngle was last given and the rot it made. While the body keeps that rot,
     // GetAngle hands the given numbers back: the angle read off a rot may land an ulp beside the
     // one that made it, and a scene saved, loaded and saved again would write a new angle each
-    // time. A rot of NaN never matches, so the first GetAngle reads the rot; an angle that is not
-    // a number is not kept (the file would not load).
+    // time. A rot of NaN never matches, so until SetAngle is given numbers (an angle that is not a
+    // number would not load from a file) GetAngle reads the rot.
     struct GivenAngle {
         Vec3 angle;
-        Mat3 rot = Mat3{{{MassInverseSource::kNaN, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
+        Mat3 rot = Mat3{{{std::numeric_limits<double>::quiet_NaN(), 0, 0}, {0, 0, 0}, {0, 0, 0}}};
     };
     GivenAngle givenAngle_;
 
