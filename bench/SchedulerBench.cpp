@@ -11,8 +11,8 @@
 // Counters: body_substep is the wall time per body and sub-step; realtime the simulated seconds
 // per wall second; busy0 and busy1 the time (us) the main thread and the first worker spent inside
 // phases per frame, over the frames that ran on every thread; mainOnly the frames that ran on the
-// main thread alone (trials of one thread, or a scene too small to share); subSteps the sub-steps
-// per frame.
+// main thread alone (trials of one thread, or a scene too small to share); split the first body of
+// the second thread's share after the last frame; subSteps the sub-steps per frame.
 // Run on a quiet machine: the workers spin, so a busy core shows up directly in the figures.
 #include <benchmark/benchmark.h>
 
@@ -119,6 +119,7 @@ void RunFrames(benchmark::State& state, CScene& scene, int threads, bool meter =
     }
     for (int t = 0; meter && t < threads && t < 2; ++t)
         state.counters["busy" + std::to_string(t)] = sharedFrames > 0 ? busy[t] * 1e6 / sharedFrames : 0.0;
+    if (threads > 1) state.counters["split"] = scheduler.RangeStart(1);
     if (threads > 1) state.counters["mainOnly"] = static_cast<double>(state.iterations() - sharedFrames);
     const int subSteps = SubStepCount(scene.settings.frameTime, scene.settings.timeStep);
     state.counters["subSteps"] = subSteps;

@@ -49,8 +49,8 @@ void CScene::Remove(CObj* body) {
     }
     // The bodies after it move up one lane each, their motion with them.
     for (std::size_t i = static_cast<std::size_t>(index) + 1; i < bodies_.size(); ++i)
-        CopyLane(motion_[i / kMotionLanes], static_cast<int>(i % kMotionLanes),
-                 motion_[(i - 1) / kMotionLanes], static_cast<int>((i - 1) % kMotionLanes));
+        CopyLane(motion_.Block(i / kMotionLanes), static_cast<int>(i % kMotionLanes),
+                 motion_.Block((i - 1) / kMotionLanes), static_cast<int>((i - 1) % kMotionLanes));
     bodies_.erase(bodies_.begin() + index);
     AttachMotionLanes(static_cast<std::size_t>(index));
     // A body's id is its position; a new body takes the count, so the ids stay unique.
@@ -59,16 +59,29 @@ void CScene::Remove(CObj* body) {
 
 MotionLane CScene::ReserveMotionLane() {
     const std::size_t index = bodies_.size(), block = index / kMotionLanes;
-    if (block >= motion_.size()) {
-        motion_.resize(block + 1);
-        AttachMotionLanes(0);
-    }
-    return {&motion_[block], static_cast<int>(index % kMotionLanes)};
+    if (motion_.Reserve(block + 1)) AttachMotionLanes(0);
+    return {&motion_.Block(block), static_cast<int>(index % kMotionLanes)};
 }
 
+void CScene::SeparateThreadShares(std::span<const int> shareStarts) {
+    shareStartBlocks_.clear();
+    for (int first : shareStarts) shareStartBlocks_.push_back(static_cast<std::size_t>(first / kMotionLanes));
+    if (motion_.SeparateShares(shareStartBlocks_)) AttachMotionLanes(0);
+}
+
+void CScene::PlanThreadShares(int shares) {
+    shareStartBlocks_.reserve(static_cast<std::size_t>(std::max(shares, 1)));
+    motion_.PlanShares(shares);
+    AttachMotionLanes(0);
+}
+
+// A body's lines stay in the cache of the thread that runs it: only a lane that moved is written.
 void CScene::AttachMotionLanes(std::size_t first) {
-    for (std::size_t i = first; i < bodies_.size(); ++i)
-        bodies_[i]->motion_ = {&motion_[i / kMotionLanes], static_cast<int>(i % kMotionLanes)};
+    for (std::size_t i = first; i < bodies_.size(); ++i) {
+        const MotionLane lane{&motion_.Block(i / kMotionLanes), static_cast<int>(i % kMotionLanes)};
+        MotionLane& held = bodies_[i]->motion_;
+        if (held.Block() != lane.Block() || held.Lane() != lane.Lane()) held = lane;
+    }
 }
 
 int CScene::PositionOf(const CObj* body) const {

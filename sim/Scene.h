@@ -3,12 +3,14 @@
 // scheduler) together with the process-wide simulation values and the remembered sizes.
 // The list owns the bodies.
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/GameControllers.h"
 #include "base/KeyState.h"
+#include "sim/MotionStore.h"
 #include "sim/Obj.h"
 #include "sim/SimSettings.h"
 #include "sim/SizeMemory.h"
@@ -69,9 +71,17 @@ class CScene {
     // Count() / 4. Growing the blocks moves them; the bodies already in the list follow.
     MotionLane ReserveMotionLane();
 
+    // Keeps the motion blocks of the calculation threads' shares apart in memory (see
+    // MotionStore): a share starts at each body of `shareStarts` (ascending, multiples of the
+    // block size). Main thread, while no phase runs; nothing moves while the shares stay.
+    void SeparateThreadShares(std::span<const int> shareStarts);
+    // Makes the room that separating `shares` shares takes, so that it allocates nothing later.
+    void PlanThreadShares(int shares);
+
   private:
     std::vector<std::unique_ptr<CObj>> bodies_;
-    std::vector<MotionBlock> motion_;
+    MotionStore motion_;
+    std::vector<std::size_t> shareStartBlocks_;
 
     // LinkContactSources: for each body, how many of its held sources the definitions have
     // matched so far, -1 once they differ.

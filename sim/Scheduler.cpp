@@ -175,6 +175,8 @@ void CScheduler::SizeThreadTables(int threadCount) {
     pace_.assign(size, 1.0);
     frameBusyTime_.assign(size, 0.0);
     frameCost_.assign(size, 0.0);
+    shareStarts_.reserve(size);
+    scene_.PlanThreadShares(threadCount);
 }
 
 void CScheduler::ApplyThreadSetting() {
@@ -271,6 +273,7 @@ void CScheduler::SplitFrame() {
     if (frameThreadCount_ != previousCount ||
         SplitWorthMoving(scene_, frameThreadCount_, ranges_.data(), balanced_.data(), pace_.data()))
         std::copy_n(balanced_.begin(), frameThreadCount_, ranges_.begin());
+    SeparateShares();
     MarkBorderBodies(scene_, frameThreadCount_, ranges_.data(), bodyBorder_);
     frameInTrial_ = false;
     const bool hasBorder = SplitHasBorder();
@@ -278,6 +281,18 @@ void CScheduler::SplitFrame() {
     frameThreadCount_ = 1;
     ranges_[0] = {0, scene_.Count()};
     MarkBorderBodies(scene_, 1, ranges_.data(), bodyBorder_);
+}
+
+// The shares of the pool, apart in memory; a frame that falls back to the main thread alone keeps
+// the layout of the pool, which it sweeps as fast.
+void CScheduler::SeparateShares() {
+    shareStarts_.clear();
+    for (int t = 1; t < frameThreadCount_; ++t) {
+        const int begin = ranges_[static_cast<std::size_t>(t)].begin;
+        if (begin > 0 && begin < scene_.Count() && (shareStarts_.empty() || begin > shareStarts_.back()))
+            shareStarts_.push_back(begin);
+    }
+    scene_.SeparateThreadShares(shareStarts_);
 }
 
 void CScheduler::MarkBorderBlocks() {

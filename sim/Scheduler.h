@@ -189,6 +189,8 @@ class CScheduler final : private PhaseShare {
     // Each thread's pace (see FollowThreadPace) and, for the last frame, its working time and its
     // bodies' summed cost.
     std::vector<double> pace_, frameBusyTime_, frameCost_;
+    // The first body of every share after the first (see SeparateShares).
+    std::vector<int> shareStarts_;
     bool measureBusyTime_ = false;  // several threads or cpuMeterShown, fixed for the frame
     bool prefetchAhead_ = false;    // the scene is too large for one sweep to stay in the cache
 
@@ -209,6 +211,7 @@ class CScheduler final : private PhaseShare {
     void SizeThreadTables(int threadCount);
     // The frame's thread count, ranges and border marks.
     void SplitFrame();
+    void SeparateShares();
     // Whether the border marks hold a border body.
     bool SplitHasBorder() const;
     // Whether the split of the pool is worth its hand-overs, as far as the scene's size tells.
