@@ -35,7 +35,8 @@
 //   between two frames would have to come back to that cache (a sixth of a microsecond each on
 //   the machines measured), so each thread links its bodies' connection records to their mirrors
 //   at the start of its share and unlinks them at its end. In scenes of a few hundred bodies and
-//   more, the loops prefetch the next bodies' lines.
+//   more, the loops prefetch the next bodies' lines. The scene keeps every share's motion blocks
+//   apart from the others' in memory (see MotionStore), laid out anew when the split moves.
 // - Each per-body operation writes only its own body. A force phase reads the partner bodies'
 //   stage state; what one body does to another is kept in its own crash-point records, and after
 //   the force phase the touched body gathers it itself, sources in index order. Each body's work
