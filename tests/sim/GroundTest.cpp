@@ -241,6 +241,19 @@ TEST_F(Ground, PointsBeyondTheGridAreNeverInContactWhateverTheirHeight) {
     EXPECT_EQ(g->FindFace(-1, {nan, 0, 0}, 0), -1);
 }
 
+// A script may give the ground any width; one whose cells have no size touches nothing, even at
+// its own centre, where the cell index would be 0 / 0.
+TEST_F(Ground, GroundWithoutSizeTouchesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double width : {0.0, -20.0, nan}) {
+        CObjGround* g = MakeGround({{Grey(0), Grey(0)}, {Grey(0), Grey(0)}});
+        g->widthX = width;
+        g->MakeModel();
+        for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{-5, -5, 0}, Vec3{5, 5, 0}, Vec3{1e300, 0, 0}})
+            EXPECT_EQ(g->FindFace(-1, p, 0), -1) << "width " << width << " at " << p.x << "," << p.y;
+    }
+}
+
 // The search may skip points that lie clear above the relief only where the depth it computes
 // could never come out positive: tried on steep, tilted relief, with single points and balls of
 // points, from below the highest corner to above it.
