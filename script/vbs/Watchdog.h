@@ -3,7 +3,8 @@
 // a run by a ScriptAbort, which is neither a ScriptException nor a std::exception: no
 // "On Error Resume Next", no Err.Raise and no catch for host failures can produce or absorb it.
 // The evaluator counts statements and loop turns (the steps) and asks the watchdog only every
-// so many steps, so an unbounded run costs one comparison per step.
+// so many steps, so an unbounded run costs one comparison per step. How many steps lie between two
+// looks follows how long the last ones took (see FollowStepTime).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,7 +21,8 @@ struct WatchOptions {
     // Asked each time the limit is reached, with the seconds the script has run so far; true
     // grants another period of the same length. Unset: the run stops at the limit.
     std::function<bool(double elapsedSeconds)> keepWaiting;
-    // Polled every few thousand steps; may be set from another thread or a signal handler.
+    // Polled at least about every hundredth of a second unless one step takes longer; may be set
+    // from another thread or a signal handler.
     const std::atomic<bool>* interrupt = nullptr;
 };
 
@@ -40,13 +42,22 @@ class Watchdog {
 
   private:
     using Clock = std::chrono::steady_clock;
-    static constexpr uint64_t kCheckEvery = 4096;  // steps between looks at the clock and the flag
+    // Steps between two looks at the clock and the flag: at most this many, where a step of the
+    // interpreter's own takes some tens of nanoseconds, and at first this many, until the clock
+    // has said how long a step takes.
+    static constexpr uint64_t kMostStepsBetweenChecks = 4096;
+    static constexpr uint64_t kFirstStepsBetweenChecks = 16;
+    static constexpr double kCheckPeriodSeconds = 0.01;  // the aim between two looks
+    void FollowStepTime(Clock::time_point now);
     void ScheduleNextCheck();
 
     WatchOptions options_;
     uint64_t steps_ = 0;
     uint64_t nextCheck_;
+    uint64_t stepsBetweenChecks_ = kFirstStepsBetweenChecks;
+    uint64_t stepsAtLastCheck_ = 0;
     Clock::time_point start_;
+    Clock::time_point lastCheck_;
     Clock::time_point deadline_;
 };
 

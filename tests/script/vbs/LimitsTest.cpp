@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/RecordingHost.h"
 
@@ -137,6 +139,41 @@ TEST(Stop, AScriptWithinItsTimeLimitIsNotAsked) {
     Interpreter interpreter(options);
     EXPECT_FALSE(interpreter.Run("For i = 1 To 100000\nx = x + i\nNext"));
     EXPECT_FALSE(asked);
+}
+
+// A host call that takes many milliseconds, as creating a body in a large scene does (it writes two
+// backups of the whole scene).
+class SlowHost : public HostObject {
+  public:
+    int calls = 0;
+    std::string_view ClassName() const override { return "Slow"; }
+    const MemberTable& Members() const override {
+        static const MemberTable table = MemberTable().AddMethod("Work", {}, [](HostObject& o, CallArgs&) {
+            ++static_cast<SlowHost&>(o).calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return Value();
+        });
+        return table;
+    }
+};
+
+// At 20 milliseconds a call the limit is reached after about 10 calls; looking at the clock every
+// few thousand steps, as a loop of quick statements may, would let it run for seconds. Quick steps
+// between the slow calls must not make the watchdog think that all steps are quick.
+TEST(Stop, TheTimeLimitHoldsWhenStepsAreSlowHostCalls) {
+    for (const char* script : {"Do\nSlow.Work\nLoop", "Do\nSlow.Work\nFor k = 1 To 20\nx = k\nNext\nLoop"}) {
+        SCOPED_TRACE(script);
+        Options options;
+        options.timeLimitSeconds = 0.2;
+        Interpreter interpreter(options);
+        auto slow = std::make_shared<SlowHost>();
+        interpreter.AddNamedItem("Slow", slow);
+        std::optional<ScriptError> error = interpreter.Run(script);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->stopped, StopReason::TimeLimit);
+        EXPECT_GE(slow->calls, 5);
+        EXPECT_LT(slow->calls, 50);
+    }
 }
 
 TEST(Stop, TheInterruptFlagStopsARunningScript) {
