@@ -13,7 +13,11 @@ class SceneLines {
   public:
     // saveFolder: the folder of the file being written; quiet: a file name that cannot be made
     // relative to it is not reported (backups).
-    SceneLines(std::string saveFolder, bool quiet) : saveFolder_(std::move(saveFolder)), quiet_(quiet) {}
+    // `buffer` lends its storage (see SceneWriteBuffers); what it holds is dropped.
+    SceneLines(std::string saveFolder, bool quiet, std::string buffer = {})
+        : out_(std::move(buffer)), saveFolder_(std::move(saveFolder)), quiet_(quiet) {
+        out_.clear();
+    }
 
     template <class... Args>
     void Put(const char* format, const Args&... args) {

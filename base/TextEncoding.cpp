@@ -117,8 +117,18 @@ std::string ShiftJisToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToShiftJis(std::string_view text) {
+    std::string out;
+    Utf8ToShiftJis(text, out);
+    return out;
+}
+
+void Utf8ToShiftJis(std::string_view text, std::string& out) {
+    out.clear();
     Converter converter("CP932", "UTF-8");
-    if (!converter.ok()) return std::string(text);
+    if (!converter.ok()) {
+        out.assign(text);
+        return;
+    }
     // ASCII is the same in both and makes up most of a scene file; iconv, slow per byte, only
     // sees the runs of other characters. A character Shift-JIS lacks is one whole UTF-8
     // sequence: all of its bytes are skipped.
@@ -128,7 +138,6 @@ std::string Utf8ToShiftJis(std::string_view text) {
     // A scene file repeats the same few words (its comments) for every body: each run is
     // converted once.
     std::unordered_map<std::string_view, std::string> converted;
-    std::string out;
     out.reserve(text.size() + 8);
     while (!text.empty()) {
         const std::size_t ascii = LeadingAscii(text, true);
@@ -140,7 +149,6 @@ std::string Utf8ToShiftJis(std::string_view text) {
         out += known->second;
         text.remove_prefix(run.size());
     }
-    return out;
 }
 
 std::string DecodeFileText(std::string_view bytes) {

@@ -60,12 +60,12 @@ bool SceneBackups::SaveBackup() {
     return true;
 }
 
-bool SceneBackups::WriteBackup(const std::string& file) const {
+bool SceneBackups::WriteBackup(const std::string& file) {
     SceneWriteOptions options;
     options.saveFolder = FolderOf(file) + "/";
     options.quiet = true;
     options.shownControls = commands_->application().shownControls;
-    const std::string bytes = SceneFileBytes(commands_->document(), options);
+    const std::string& bytes = SceneFileBytes(commands_->document(), options, writeBuffers_);
     // Rewritten in place and then cut to length, not emptied first: a file system that sees a
     // file emptied and written again flushes it to the disk on close, and the ring rewrites its
     // files twice per body created.

@@ -12,6 +12,7 @@
 
 #include "script/DispatchApp.h"
 #include "script/SceneCommands.h"
+#include "script/SceneWriter.h"
 
 namespace korvan {
 
@@ -81,8 +82,9 @@ class SceneBackups {
     SceneCommands* commands_ = nullptr;
     bool loading_ = false;   // a backup is being loaded: body creation takes no backups
     int commandStart_ = -1;  // the backup a scene command (merge) took before it began
+    SceneWriteBuffers writeBuffers_;
 
-    bool WriteBackup(const std::string& file) const;
+    bool WriteBackup(const std::string& file);
     bool LoadPosition(int position);
 };
 

@@ -20,8 +20,9 @@ namespace {
 // the lines every body or window has; a kind's own lines come from the kind.
 class SceneText {
   public:
-    SceneText(const SceneDocument& document, const SceneWriteOptions& options)
-        : doc_(document), options_(options), out_(options.saveFolder, options.quiet) {}
+    // The text is built in `buffer`'s storage.
+    SceneText(const SceneDocument& document, const SceneWriteOptions& options, std::string buffer)
+        : doc_(document), options_(options), out_(options.saveFolder, options.quiet, std::move(buffer)) {}
 
     std::string Build();
 
@@ -405,8 +406,8 @@ std::string SceneText::Build() {
 }
 
 // "\n" becomes CR LF; a Shift-JIS trail byte is never 0x0A, so the bytes can be scanned directly.
-std::string WithCrLf(std::string_view bytes) {
-    std::string out;
+void WithCrLf(std::string_view bytes, std::string& out) {
+    out.clear();
     out.reserve(bytes.size() + bytes.size() / 16);
     for (std::size_t start = 0; start < bytes.size();) {
         std::size_t end = bytes.find('\n', start);
@@ -415,13 +416,22 @@ std::string WithCrLf(std::string_view bytes) {
         if (end < bytes.size()) out += "\r\n";
         start = end + 1;
     }
-    return out;
 }
 
 }  // namespace
 
+const std::string& SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options,
+                                  SceneWriteBuffers& buffers) {
+    buffers.text = SceneText(document, options, std::move(buffers.text)).Build();
+    Utf8ToShiftJis(buffers.text, buffers.shiftJis);
+    WithCrLf(buffers.shiftJis, buffers.bytes);
+    return buffers.bytes;
+}
+
 std::string SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options) {
-    return WithCrLf(Utf8ToShiftJis(SceneText(document, options).Build()));
+    SceneWriteBuffers buffers;
+    SceneFileBytes(document, options, buffers);
+    return std::move(buffers.bytes);
 }
 
 void WriteScene(std::FILE* file, const SceneDocument& document, const SceneWriteOptions& options) {

@@ -24,6 +24,20 @@ struct SceneWriteOptions {
 // The whole scene file as the bytes written: Shift-JIS with CR LF line ends.
 std::string SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options);
 
+// The storage of a writer that writes scenes again and again (the backups: two whole scenes for
+// every body a script creates). A large scene written into buffers of its last size is not copied
+// while it grows, and its pages are not handed out afresh, which took most of the time of a
+// backup (on the virtual machines measured, a page given to the process costs more than writing
+// what goes on it).
+struct SceneWriteBuffers {
+    std::string text;      // UTF-8 with "\n"
+    std::string shiftJis;  // the same in Shift-JIS
+    std::string bytes;     // as written, with CR LF
+};
+// SceneFileBytes in `buffers`: returns buffers.bytes, valid until they are used again.
+const std::string& SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options,
+                                  SceneWriteBuffers& buffers);
+
 // Writes the scene file to an open file.
 void WriteScene(std::FILE* file, const SceneDocument& document, const SceneWriteOptions& options);
 

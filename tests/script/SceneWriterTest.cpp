@@ -232,6 +232,23 @@ TEST_F(SceneWriter, EverySampleSceneSurvivesALoadSaveRoundTrip) {
     }
 }
 
+// The backups write every scene into the storage of the last one: a smaller scene after a larger
+// one must leave nothing of the larger behind, in any of the buffers.
+TEST_F(SceneWriter, BuffersKeptBetweenScenesHoldOnlyTheLatestScene) {
+    const char* root = std::getenv("KORVAN_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    SceneWriteOptions options;
+    options.saveFolder = dir.string() + "/";
+    SceneWriteBuffers buffers;
+    for (const std::string& scene :
+         {ReadBytes(std::string(root) + "/Samples/car.txt"),
+          std::string("Set A = Application.AddObj( \"BOX\" , \"箱\" )\n"), std::string()}) {
+        ASSERT_TRUE(Load(scene));
+        const std::string& kept = SceneFileBytes(document, options, buffers);
+        EXPECT_EQ(kept, SceneFileBytes(document, options));
+    }
+}
+
 // A body's variable name comes from the first line that creates it. A word there that no script
 // can keep an object in (a built-in's name, a keyword, a member of the script's item, the word
 // after a spelling of Set the scan does not read) is not taken: the file saved with it did not
