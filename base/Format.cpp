@@ -17,11 +17,19 @@ struct Conversion {
     char letter = 0;
 };
 
+// A loop, not string_view::find: a scene file has tens of thousands of conversions, and a library
+// call per flag letter took about a tenth of the time of writing one.
+constexpr bool IsOneOf(char c, std::string_view set) {
+    for (char s : set)
+        if (s == c) return true;
+    return false;
+}
+
 // Parses the conversion that starts at format[0] == '%'.
 Conversion ParseConversion(std::string_view format) {
     Conversion c;
     std::size_t i = 1;
-    for (; i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos; ++i) {
+    for (; i < format.size() && IsOneOf(format[i], "-+ #0"); ++i) {
         if (format[i] == '-')
             c.leftAlign = true;
         else
@@ -39,7 +47,7 @@ Conversion ParseConversion(std::string_view format) {
         if (i < format.size() && format[i] == '*') c.plainFlags = false, ++i;
         c.precision = number();
     }
-    for (; i < format.size() && std::string_view("hlLqjzt").find(format[i]) != std::string_view::npos; ++i)
+    for (; i < format.size() && IsOneOf(format[i], "hlLqjzt"); ++i)
         if (format[i] != 'l') c.plainFlags = false;
     c.letter = i < format.size() ? format[i] : 0;
     c.spec = format.substr(0, i + 1);
