@@ -14,7 +14,7 @@ std::string ShiftJisToUtf8(std::string_view bytes);
 // UTF-8 -> Shift-JIS. Characters Shift-JIS lacks become "?".
 std::string Utf8ToShiftJis(std::string_view text);
 // The same into `out`, whose storage is kept for the next text (a writer that runs again and again
-// then neither grows nor faults in a buffer each time).
+// then neither grows nor faults in a buffer each time). `text` must not lie in `out`.
 void Utf8ToShiftJis(std::string_view text, std::string& out);
 
 // Bytes of a file read as text: a UTF-8 byte-order mark is dropped; valid UTF-8 stays as it is;
