@@ -76,7 +76,8 @@ void BM_LoadChainSample(benchmark::State& state) {
     const std::size_t at = text.find(loop);
     if (at == std::string::npos) return state.SkipWithError("chain.txt has no loop of 12 links");
     text.replace(at, loop.size(), "For i = 1 To " + std::to_string(state.range(0)));
-    const std::string path = RingNames(kRingFolder).front() + ".chain.txt";
+    std::filesystem::create_directories(kRingFolder);
+    const std::string path = (kRingFolder / "chain.txt").string();
     std::ofstream(path, std::ios::binary) << text;
     MeasureLoads(state, path, true);
 }
