@@ -18,9 +18,12 @@
 
 namespace korvan {
 
-// One calculation thread's record. Aligned to a cache line so that spinning on one state word does
-// not disturb the others. Everything a thread reads or writes of the scheduler during a frame is
-// here: a line that two threads wrote would move between their caches at every phase.
+// One calculation thread's record: two cache lines. The first holds what only its own thread
+// writes during a frame; the second the two words the other threads poll. A line that one thread
+// writes while another polls it has to be taken back from the other core at every write, and every
+// store after it waits in line (a few hundred nanoseconds between the cores of the machines
+// measured): the counts are written once per point, the rest of the record not at all while others
+// look. Everything a thread reads or writes of the scheduler during a frame is here.
 struct alignas(64) _DOONECALC {
     int threadIndex = 0;  // t
     int passCount = 0;    // force phases this thread has started; paces the cost measurement
@@ -31,11 +34,11 @@ struct alignas(64) _DOONECALC {
     bool rangeHasBorder = false;  // some block of the range holds a border body (see CScheduler)
     double busyTime = 0;          // seconds working (not waiting) this frame, while measured
     std::thread threadHandle;     // none for record 0
-    std::atomic<int> state{0};    // kWorkPosted, kIdle (idle or done), kQuit
+    alignas(64) std::atomic<int> state{0};  // kWorkPosted, kIdle (idle or done), kQuit
     // Points of the frames' shares this thread has passed since the pool started.
     std::atomic<unsigned> pointsPassed{0};
 };
-static_assert(sizeof(_DOONECALC) == 64, "a thread's record is one cache line");
+static_assert(sizeof(_DOONECALC) == 128, "a thread's record is two cache lines");
 
 inline constexpr int kIdle = 0;
 inline constexpr int kWorkPosted = 1;
