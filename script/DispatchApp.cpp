@@ -48,9 +48,10 @@ void AddEnvironmentProperty(vbs::MemberTable& table, const std::string& name, do
         });
 }
 
-// n = floor(version * 100 + 0.5); scene files of this program say 3.02.
+// n = floor(version * 100 + 0.5); scene files of this program say 3.02. Kept a double: a script
+// may give any number, far beyond what an int holds.
 Value CheckVersion(HostObject&, CallArgs& args) {
-    int n = static_cast<int>(std::floor(args.Double(0) * 100 + 0.5));
+    const double n = std::floor(args.Double(0) * 100 + 0.5);
     if (n != 302) {
         char text[256];
         std::snprintf(text, sizeof text,

@@ -78,6 +78,11 @@ TEST_F(SceneLoad, CheckVersionInformsOnlyForOtherVersions) {
     ASSERT_TRUE(Load("Application.CheckVersion 3.01\n"));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], "本アプリのバージョンは3.02ですが\nこのスクリプトのバージョンは3.01です。\n");
+    // A number no int holds is told like any other.
+    ASSERT_TRUE(Load("Application.CheckVersion 366670000\n"));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1],
+              "本アプリのバージョンは3.02ですが\nこのスクリプトのバージョンは366670000.00です。\n");
 }
 
 TEST_F(SceneLoad, VariableNamesComeFromTheAddObjLinesOfTheFile) {
