@@ -20,10 +20,24 @@ int CObjDef::EndSign(const _JOININFO& join) const {
     return 0;
 }
 
+namespace {
+
+// The outlines only draw the gears, and past a few hundred teeth a tooth is finer than a pixel; a
+// script may ask for any count, directly (GearNUM) or through the sizes (a pinion a million times
+// the ring gear's radius), and an outline of each would take all the memory there is.
+constexpr int kMostTeethDrawn = 1000;
+
+int TeethDrawn(double teeth) {
+    if (std::isnan(teeth) || teeth < 0) return 0;
+    return teeth < kMostTeethDrawn ? static_cast<int>(std::lround(teeth)) : kMostTeethDrawn;
+}
+
+}  // namespace
+
 void CObjDef::MakeModel() {
     const double h = widthW / 2;
-    ringGearOutline = GearOutline(GearNUM, widthR);
-    pinionOutline = GearOutline(static_cast<int>(std::lround(h * GearNUM / widthR)), h);
+    ringGearOutline = GearOutline(TeethDrawn(GearNUM), widthR);
+    pinionOutline = GearOutline(TeethDrawn(h * GearNUM / widthR), h);
     CObjCylinder::MakeModel();
     BuildMassModel();
 }

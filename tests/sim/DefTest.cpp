@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "sim/ObjBox.h"
@@ -190,6 +191,26 @@ TEST(DifferentialOutlines, HaveTheirTeethBetweenRootAndTip) {
     }
     EXPECT_NEAR(lowest, 0.6 - depth / 2, 1e-12);
     EXPECT_NEAR(highest, 0.6 + depth / 2, 1e-12);
+}
+
+// What a script may ask for draws at most a thousand teeth a gear, and sizes that are not numbers
+// draw none.
+TEST(DifferentialOutlines, StayDrawableWhateverTheScriptAsks) {
+    struct Case {
+        int teeth;
+        double radius, width;
+        std::size_t ringPoints, pinionPoints;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {Case{2000000000, 0.6, 1.2, 4000, 4000}, Case{12, 1e-8, 0.5, 48, 4000},
+                          Case{12, 0, 0.5, 48, 4000}, Case{12, nan, 0.5, 48, 0}, Case{-5, 0.6, 1.2, 0, 0}}) {
+        CScene scene;
+        CObjDef* def = scene.Create<CObjDef>("def");
+        def->GearNUM = c.teeth, def->widthR = c.radius, def->widthW = c.width;
+        def->MakeModel();
+        EXPECT_EQ(def->ringGearOutline.size(), c.ringPoints) << c.teeth << " teeth, radius " << c.radius;
+        EXPECT_EQ(def->pinionOutline.size(), c.pinionPoints) << c.teeth << " teeth, radius " << c.radius;
+    }
 }
 
 TEST(DifferentialRecording, KeepsTheAngleWithTheFrame) {
