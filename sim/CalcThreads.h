@@ -31,9 +31,10 @@ struct alignas(64) _DOONECALC {
     // The bodies [rangeBegin, rangeEnd) of this thread's share in every phase of a frame, set by
     // the main thread before the frame.
     int rangeBegin = 0, rangeEnd = 0;
-    bool rangeHasBorder = false;            // some block of the range holds a border body (see CScheduler)
-    double busyTime = 0;                    // seconds working (not waiting) this frame, while measured
-    std::thread threadHandle;               // none for record 0
+    bool rangeHasBorder = false;  // some block of the range holds a border body (see CScheduler)
+    double busyTime = 0;          // seconds working (not waiting) this frame, while measured
+    std::thread threadHandle;     // none for record 0
+    // ---- What the other threads poll, on a line of its own ----
     alignas(64) std::atomic<int> state{0};  // kWorkPosted, kIdle (idle or done), kQuit
     // Points of the frames' shares this thread has passed since the pool started.
     std::atomic<unsigned> pointsPassed{0};
