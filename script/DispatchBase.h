@@ -34,8 +34,8 @@ void StoredProperty(vbs::MemberTable& table, const std::string& name, vbs::Param
         [name, type](vbs::HostObject& self) { return static_cast<Self&>(self).Stored(name, type); },
         [name, apply](vbs::HostObject& self, const vbs::Value& value) {
             auto& object = static_cast<Self&>(self);
+            if (apply) apply(object, value);  // first: a value the target refuses is not kept
             object.Store(name, value);
-            if (apply) apply(object, value);
         });
 }
 

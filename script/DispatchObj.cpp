@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "base/Host.h"
 #include "base/Paths.h"
@@ -93,6 +94,24 @@ template <class Kind>
 Apply SetInt(int Kind::*field) {
     return [field](CDispatchObj& o, const Value& v) {
         if (auto* k = dynamic_cast<Kind*>(&o.Body())) k->*field = vbs::ToLong(v);
+    };
+}
+
+// A crash-point count that would let the body ask for more points than it holds is refused with a
+// script error; the body keeps the count it had.
+template <class Kind>
+Apply SetCrashPointCount(int Kind::*field, const char* name) {
+    return [field, name](CDispatchObj& o, const Value& v) {
+        auto* k = dynamic_cast<Kind*>(&o.Body());
+        if (!k) return;
+        const int kept = k->*field;
+        k->*field = vbs::ToLong(v);
+        if (k->CrashPointCeiling() <= CObj::kMostCrashPoints) return;
+        k->*field = kept;
+        throw vbs::ScriptException(
+            vbs::kErrInvalidCall,
+            vbs::DescribeError(vbs::kErrInvalidCall) + ": '" + name + "' (a body holds at most " +
+                std::to_string(static_cast<long>(CObj::kMostCrashPoints)) + " crash points)");
     };
 }
 
@@ -352,9 +371,9 @@ void CDispatchObjBox::AddMembers(MemberTable& t) {
     BodyProperty(t, "widthX", D, SetDouble(&CObjBox::widthX));
     BodyProperty(t, "widthY", D, SetDouble(&CObjBox::widthY));
     BodyProperty(t, "widthZ", D, SetDouble(&CObjBox::widthZ));
-    BodyProperty(t, "crashPointX", L, SetInt(&CObjBox::crashPointX));
-    BodyProperty(t, "crashPointY", L, SetInt(&CObjBox::crashPointY));
-    BodyProperty(t, "crashPointZ", L, SetInt(&CObjBox::crashPointZ));
+    BodyProperty(t, "crashPointX", L, SetCrashPointCount(&CObjBox::crashPointX, "crashPointX"));
+    BodyProperty(t, "crashPointY", L, SetCrashPointCount(&CObjBox::crashPointY, "crashPointY"));
+    BodyProperty(t, "crashPointZ", L, SetCrashPointCount(&CObjBox::crashPointZ, "crashPointZ"));
 }
 
 const MemberTable& CDispatchObjBox::Members() const {
@@ -370,8 +389,8 @@ void CDispatchObjCylinder::AddMembers(MemberTable& t) {
     CDispatchObj::AddMembers(t);
     BodyProperty(t, "widthW", D, SetDouble(&CObjCylinder::widthW));
     BodyProperty(t, "widthR", D, SetDouble(&CObjCylinder::widthR));
-    BodyProperty(t, "crashPointW", L, SetInt(&CObjCylinder::crashPointW));
-    BodyProperty(t, "crashPointR", L, SetInt(&CObjCylinder::crashPointR));
+    BodyProperty(t, "crashPointW", L, SetCrashPointCount(&CObjCylinder::crashPointW, "crashPointW"));
+    BodyProperty(t, "crashPointR", L, SetCrashPointCount(&CObjCylinder::crashPointR, "crashPointR"));
 }
 
 const MemberTable& CDispatchObjCylinder::Members() const {

@@ -231,6 +231,13 @@ class CObj {
     // it is -1) for motion the rigid-body state does not show, e.g. a spring's extension.
     virtual void AdjustPointMotion(int joinIndex, int s, Vec3& worldVelocity) const;
     virtual void MakeModel();
+    // An upper bound of the crash points MakeModel builds from the present counts, each count
+    // taken as at least its default. It only grows as any count grows, so counts set one after
+    // another, as a scene file sets them, never pass a larger figure than the last. A double: the
+    // counts are any long a script sets. A body holds at most kMostCrashPoints: beyond that its
+    // contact search would take whole frames and its records gigabytes.
+    virtual double CrashPointCeiling() const { return 0; }
+    static constexpr double kMostCrashPoints = 100000;
 
     // ---- Scene file lines: what only this kind writes ------------------------------------
     // The size section: dimensions and crash-point counts.

@@ -54,6 +54,14 @@ void CObjBox::MakeModel() {
     FinishShape();
 }
 
+// The surface of an nx by ny by nz grid, nx ny nz - (nx - 2)(ny - 2)(nz - 2), with every count
+// taken as at least 2 (a count of 1 puts half as many points on its middle plane, below 1 none).
+double CObjBox::CrashPointCeiling() const {
+    auto count = [](int n) { return std::max(static_cast<double>(n), 2.0); };
+    const double nx = count(crashPointX), ny = count(crashPointY), nz = count(crashPointZ);
+    return nx * ny * nz - (nx - 2) * (ny - 2) * (nz - 2);
+}
+
 // Nearest face of the box grown by margin, ties going to the first face in the order
 // -z, +z, -y, +x, +y, -x; -1 outside.
 int CObjBox::FindFace(int, const Vec3& worldPoint, double margin) const {

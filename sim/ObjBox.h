@@ -10,6 +10,7 @@ class CObjBox : public CObj {
     int crashPointX = 2, crashPointY = 2, crashPointZ = 2;  // crash points along each edge
 
     void MakeModel() override;
+    double CrashPointCeiling() const override;
     int FindFace(int type, const Vec3& worldPoint, double margin) const override;
     int IsVerticalToSurface(const Vec3& bodyPoint, const Vec3& direction) const override;
     void SetLastSettingWidth() override;

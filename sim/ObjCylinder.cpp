@@ -48,13 +48,21 @@ void CObjCylinder::MakeModel() {
     FinishShape();
 }
 
+// crashPointR around times crashPointW along, taken as at least 20 and 2. crashPointR is also the
+// number of side facets, so a cylinder without crash points along still has them around.
+double CObjCylinder::CrashPointCeiling() const {
+    return std::max(static_cast<double>(crashPointR), 20.0) * std::max(static_cast<double>(crashPointW), 2.0);
+}
+
 int CObjCylinder::FindFace(int type, const Vec3& worldPoint, double margin) const {
+    const int n = crashPointR;
+    if (n < 1) return -1;  // no facets, no caps: the shape has no faces
     Vec3 p = ToBodyPoint(0, worldPoint);
     const double r = widthR + margin, halfW = widthW / 2;
-    if (std::fabs(p.x) > r || std::fabs(p.z) > r || p.y < -halfW - margin || p.y > halfW + margin ||
-        p.x * p.x + p.z * p.z > r * r)
-        return -1;
-    const int n = crashPointR;
+    // Written as "inside" so that a point that is not a number lies outside.
+    const bool inside = std::fabs(p.x) <= r && std::fabs(p.z) <= r && p.y >= -halfW - margin &&
+                        p.y <= halfW + margin && p.x * p.x + p.z * p.z <= r * r;
+    if (!inside) return -1;
     int capFace = -1;
     double capDistance = 0;
     if (type & kCylinderTopCap) capFace = n, capDistance = halfW - p.y;

@@ -17,6 +17,7 @@ class CObjCylinder : public CObj {
     int crashPointW = 2;   // points along
 
     void MakeModel() override;
+    double CrashPointCeiling() const override;
     int FindFace(int type, const Vec3& worldPoint, double margin) const override;
     int IsVerticalToSurface(const Vec3& bodyPoint, const Vec3& direction) const override;
     void SetLastSettingWidth() override;

@@ -58,6 +58,7 @@ class CObjGround : public CObjBox {
     int colorImageRevision = 0;
 
     void MakeModel() override;
+    double CrashPointCeiling() const override { return 0; }  // the counts are kept, never built
     int FindFace(int type, const Vec3& worldPoint, double margin) const override;
     bool GetFace(int face, FaceFrame& out) const override;
     int FaceCount() const override { return 4 * gridColumns * gridRows; }

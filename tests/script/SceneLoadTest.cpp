@@ -399,5 +399,41 @@ g.SetHeightBmp "relief\missing.png"
     EXPECT_NE(Body("G"), nullptr);  // a missing image leaves a flat ground and the load goes on
 }
 
+// Counts of two billion around and along once took 23 GB: a count that would let a body ask for
+// more crash points than it holds is a script error where it is set, and the body keeps its count.
+// (The counts here ask for little more than the most, so a fault would not take the machine.)
+TEST_F(SceneLoad, CrashPointCountsABodyCannotHoldAreRefusedWhereTheyAreSet) {
+    host.answer = Answer::No;
+    EXPECT_FALSE(Load("Set C = Application.AddObj( \"CYLINDER\" , \"C\" )\nC.crashPointW = 6000\n"));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_NE(host.messages[0].find("LineNumber=1\n"), std::string::npos) << host.messages[0];
+    ASSERT_EQ(host.diagnostics.size(), 1u);
+    EXPECT_NE(host.diagnostics[0].find("'crashPointW' (a body holds at most 100000 crash points)"),
+              std::string::npos)
+        << host.diagnostics[0];
+
+    // Going on after the error: the refused value is neither kept nor read back.
+    host.messages.clear();
+    ASSERT_TRUE(Load(R"(
+On Error Resume Next
+Set B = Application.AddObj( "BOX" , "B" )
+B.crashPointX = 200
+B.crashPointY = 1000
+MsgBox Err.Number & " " & B.crashPointY
+Err.Clear
+B.crashPointZ = 3
+Set C = Application.AddObj( "CYLINDER" , "C" )
+C.crashPointW = 100
+C.crashPointR = 1000
+MsgBox Err.Number
+)"));
+    EXPECT_EQ(host.scriptMessages, (std::vector<std::string>{"5 0", "0"}));
+    auto* box = dynamic_cast<CObjBox*>(Body("B"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->crashPointY, 2);
+    EXPECT_EQ(box->crashPoints.size(), 1200u);          // 200 x 2 x 3, all on the surface
+    EXPECT_EQ(Body("C")->crashPoints.size(), 100000u);  // the most a body holds
+}
+
 }  // namespace
 }  // namespace korvan

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -72,14 +73,42 @@ struct CrashCountCase {
 };
 
 TEST_F(ShapeTest, CrashPointCountsKeepOnlyTheSurfaceOfTheGrid) {
-    const CrashCountCase cases[] = {{2, 2, 2, 8},  {3, 3, 3, 26}, {1, 1, 1, 1},
-                                    {4, 3, 2, 24}, {5, 5, 5, 98}, {1, 3, 3, 9}};
+    const CrashCountCase cases[] = {{2, 2, 2, 8},  {3, 3, 3, 26}, {1, 1, 1, 1}, {4, 3, 2, 24},
+                                    {5, 5, 5, 98}, {1, 3, 3, 9},  {0, 5, 5, 0}, {3, -4, 3, 0}};
     for (const auto& c : cases) {
         auto* b = Box(1, 1, 1, c.nx, c.ny, c.nz);
         EXPECT_EQ(b->crashPoints.size(), c.points) << c.nx << c.ny << c.nz;
+        EXPECT_GE(b->CrashPointCeiling(), static_cast<double>(c.points)) << c.nx << c.ny << c.nz;
+        if (std::min({c.nx, c.ny, c.nz}) >= 2) {
+            EXPECT_EQ(b->CrashPointCeiling(), static_cast<double>(c.points));
+        }
     }
     auto* single = Box(2, 4, 6, 1, 1, 1);
     EXPECT_EQ(single->crashPoints[0].localPoint, (Vec3{0, 0, 0}));
+}
+
+// A script's counts are checked against the ceiling as each is set: counts of two billion ask for
+// more than any machine holds (a cylinder of two billion by two billion took 23 GB).
+TEST_F(ShapeTest, CrashPointCeilingBoundsWhatTheCountsBuild) {
+    struct Case {
+        int around, along;
+        double points, ceiling;
+    } cases[] = {{20, 2, 40, 40},
+                 {1000, 100, 100000, 100000},
+                 {5, 1, 5, 40},
+                 {0, 7, 0, 140},
+                 {2000000000, 2000000000, -1, 4e18}};
+    for (const auto& k : cases) {
+        auto* c = scene.Create<CObjCylinder>("cyl");
+        c->crashPointR = k.around, c->crashPointW = k.along;
+        EXPECT_EQ(c->CrashPointCeiling(), k.ceiling) << k.around << " " << k.along;
+        if (k.points < 0) continue;  // not to be built
+        c->MakeModel();
+        EXPECT_EQ(static_cast<double>(c->crashPoints.size()), k.points) << k.around << " " << k.along;
+    }
+    auto* box = Box(1, 1, 1);
+    box->crashPointX = box->crashPointY = box->crashPointZ = 2000000000;
+    EXPECT_GT(box->CrashPointCeiling(), 1e19);
 }
 
 TEST_F(ShapeTest, DefaultCylinderNumbers) {
@@ -157,6 +186,13 @@ TEST_F(ShapeTest, CylinderFindFaceHonoursTheTypeBits) {
         {-1, {0, 0.16, 0}, -1},               // beyond the cap
     };
     for (const auto& k : cases) EXPECT_EQ(c->FindFace(k.type, k.point, 0), k.face) << k.type;
+    EXPECT_EQ(c->FindFace(-1, {std::nan(""), 0, 0}, 0), -1);
+
+    // Without facets there is no face to find (it used to answer face 0 of an empty list).
+    c->crashPointR = 0;
+    c->MakeModel();
+    ASSERT_EQ(c->faces.size(), 0u);
+    EXPECT_EQ(c->FindFace(-1, {0, 0.14, 0}, 0), -1);
 }
 
 TEST_F(ShapeTest, GetFaceGivesCentreNormalAndInPlaneAxes) {
