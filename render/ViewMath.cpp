@@ -88,10 +88,10 @@ void FollowBody(CWndView& view, const CObj& body, double* mount) {
 
 ViewLayout LayoutView(const CWndBase& w, int width, int height, const FrameMetrics& frame) {
     ViewLayout v;
-    v.left = static_cast<int>(w.left * width);
-    v.top = static_cast<int>(w.top * height);
-    v.right = v.left + static_cast<int>((w.right - w.left) * width + 0.5);
-    v.bottom = v.top + static_cast<int>((w.bottom - w.top) * height + 0.5);
+    v.left = PixelOf(w.left * width);
+    v.top = PixelOf(w.top * height);
+    v.right = v.left + PixelOf((w.right - w.left) * width + 0.5);
+    v.bottom = v.top + PixelOf((w.bottom - w.top) * height + 0.5);
     v.x = v.left + frame.border;
     v.width = v.right - v.left - 2 * frame.border;
     v.y = height - v.bottom + frame.border;
@@ -152,7 +152,7 @@ namespace {
 constexpr int kGrid = 16;
 
 int GridCell(double fraction) {
-    return std::clamp(static_cast<int>(std::floor(kGrid * fraction)), 0, kGrid - 1);
+    return ClampedInt(std::floor(kGrid * fraction), 0, kGrid - 1);
 }
 
 // The side of the largest empty square with its top-left corner at (x, y).

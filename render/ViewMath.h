@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ClampedInt.h"
 #include "base/Matrix.h"
 #include "script/Frames.h"
 
@@ -31,6 +32,13 @@ struct ViewLayout {
     int left = 0, top = 0, right = 0, bottom = 0;
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// A pixel coordinate from a fraction a script wrote times a size: truncated toward zero and held
+// within a million pixels either side of the window, so that sums of a few stay within an int.
+inline int PixelOf(double v) {
+    constexpr int kFar = 1 << 20;
+    return ClampedInt(v, -kFar, kFar);
+}
 
 ViewLayout LayoutView(const CWndBase& window, int clientWidth, int clientHeight, const FrameMetrics& frame);
 

@@ -12,9 +12,9 @@ namespace korvan {
 
 namespace {
 
-// Rounds to the nearest integer, halves away from zero.
+// Rounds to the nearest pixel, halves away from zero.
 int Round(double v) {
-    return static_cast<int>(std::lround(v));
+    return PixelOf(std::round(v));
 }
 
 void Upload(const ViewPicture& picture, PictureTexture& cache) {
@@ -86,8 +86,8 @@ void DrawViewPicture(const CWndView& view, const ViewLayout& layout, int clientH
     glLoadIdentity();
     double x0, y0, x1, y1;
     if (picture.mode == 1) {
-        x0 = static_cast<int>(width * picture.values[0]), y0 = static_cast<int>(height * picture.values[1]);
-        x1 = static_cast<int>(width * picture.values[2]), y1 = static_cast<int>(height * picture.values[3]);
+        x0 = PixelOf(width * picture.values[0]), y0 = PixelOf(height * picture.values[1]);
+        x1 = PixelOf(width * picture.values[2]), y1 = PixelOf(height * picture.values[3]);
     } else {
         int x = 0, y = 0;
         PictureCorner(picture.values[0], picture.values[1], width, height, x, y);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/ClampedInt.h"
 #include "sim/Scene.h"
 
 namespace korvan {
@@ -73,8 +74,7 @@ int CObjCylinder::FindFace(int type, const Vec3& worldPoint, double margin) cons
         if (capFace < 0 || sideDistance < capDistance) {
             double phi = std::atan2(p.z, p.x);
             if (phi < 0) phi += 2 * std::numbers::pi;
-            int facet = static_cast<int>(std::floor(phi / (2 * std::numbers::pi) * n));
-            return std::clamp(facet, 0, n - 1);
+            return ClampedInt(std::floor(phi / (2 * std::numbers::pi) * n), 0, n - 1);
         }
     }
     return capFace;

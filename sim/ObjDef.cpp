@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/ClampedInt.h"
 #include "sim/Scene.h"
 
 namespace korvan {
@@ -28,8 +29,7 @@ namespace {
 constexpr int kMostTeethDrawn = 1000;
 
 int TeethDrawn(double teeth) {
-    if (std::isnan(teeth) || teeth < 0) return 0;
-    return teeth < kMostTeethDrawn ? static_cast<int>(std::lround(teeth)) : kMostTeethDrawn;
+    return ClampedInt(std::round(teeth), 0, kMostTeethDrawn);
 }
 
 }  // namespace

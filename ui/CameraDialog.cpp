@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/ClampedInt.h"
 #include "render/ViewMath.h"
 #include "script/DispatchApp.h"
 #include "script/DispatchWnd.h"
@@ -214,7 +215,7 @@ void CameraDialog::FillFields() {
         mouseLockBox->setChecked(view->mouseLock != 0);
         fixZBox->setChecked(view->fixZ != 0);
         fixHBox->setChecked(view->fixH != 0);
-        projectionSlider->setValue(static_cast<int>(view->projection * 1000));
+        projectionSlider->setValue(ClampedInt(view->projection * 1000, 0, 1000));
         projectionField->setText(Number(view->projection));
     }
     filling_ = false;
@@ -253,7 +254,7 @@ void CameraDialog::SetProjection(double p) {
     if (!View()) return;
     View()->projection = p;
     filling_ = true;
-    projectionSlider->setValue(static_cast<int>(p * 1000));
+    projectionSlider->setValue(ClampedInt(p * 1000, 0, 1000));
     filling_ = false;
 }
 

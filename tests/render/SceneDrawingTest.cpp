@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "render/ViewPicture.h"
@@ -306,6 +307,10 @@ TEST(ViewPictureCorner, NegativeOffsetsCountFromTheRightAndTopEdges) {
     EXPECT_EQ(y, 430);
     PictureCorner(10.5, 0, 640, 480, x, y);
     EXPECT_EQ(x, 11);
+    PictureCorner(1e300, std::nan(""), 640, 480, x, y);  // any number a script wrote lands inside
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 640);
+    EXPECT_EQ(y, 0);
 }
 
 TEST_F(SceneDrawing, AViewShowsItsPictureWithTheMasksAlphaWhileTheFlagIsOn) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "script/SceneDocument.h"
 #include "sim/ObjBox.h"
 
@@ -159,6 +162,22 @@ TEST(NewView, TakesTheLargestEmptySquareOrSplitsTheActiveView) {
     EXPECT_EQ(r.left, 0.5);
     EXPECT_EQ(r.right, 1);
     EXPECT_EQ(r.bottom, 1);
+}
+
+// A script may write any number into a view's edges; made into pixels and grid cells they stay
+// within range (a plain cast of them was undefined).
+TEST(ViewLayout, EdgesBeyondAnyScreenOrNotANumberStayWithinRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    CWndView view("V", "v");
+    view.left = -1e300, view.top = std::nan(""), view.right = 1e300, view.bottom = inf;
+    const ViewLayout v = LayoutView(view, 640, 480, {3, 20});
+    for (int pixel : {v.left, v.top, v.right, v.bottom, v.x, v.y, v.width, v.height})
+        EXPECT_LE(std::abs(pixel), 1 << 22) << pixel;
+    EXPECT_EQ(v.top, 0);
+    EXPECT_GT(v.width, 0);
+
+    const ViewRect r = PlaceNewView({&view}, 0, 640, 480);  // the view covers the grid: it splits
+    EXPECT_EQ(r.right, 1e300);
 }
 
 }  // namespace
