@@ -10,6 +10,7 @@
 #include "app/Session.h"
 #include "base/LeadingNumber.h"
 #include "sim/Accuracy.h"
+#include "ui/DialogTeardown.h"
 
 namespace korvan {
 
@@ -50,6 +51,10 @@ AccuracyDialog::AccuracyDialog(Session& session, QWidget* parent)
     }
     grid->addWidget(loadFactor_, 7, 3);
     Refresh();
+}
+
+AccuracyDialog::~AccuracyDialog() {
+    DisconnectChildrenFrom(*this);
 }
 
 void AccuracyDialog::Refresh() {

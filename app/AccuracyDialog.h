@@ -16,6 +16,7 @@ class AccuracyDialog : public QDialog {
     Q_OBJECT
   public:
     AccuracyDialog(Session& session, QWidget* parent);
+    ~AccuracyDialog() override;
 
     // Slider positions and edit texts from the current settings.
     void Refresh();

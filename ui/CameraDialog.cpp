@@ -21,6 +21,7 @@
 #include "script/DispatchApp.h"
 #include "script/DispatchWnd.h"
 #include "script/SceneDocument.h"
+#include "ui/DialogTeardown.h"
 
 namespace korvan {
 
@@ -135,6 +136,10 @@ void CameraDialog::Connect() {
             followTimer_->stop();
     });
     followTimer_->start();
+}
+
+CameraDialog::~CameraDialog() {
+    DisconnectChildrenFrom(*this);
 }
 
 CObj* CameraDialog::Body() const {

@@ -29,6 +29,7 @@ class SceneDocument;
 class CameraDialog : public QDialog {
   public:
     CameraDialog(SceneDocument& document, CDispatchAPP& application, QWidget* parent = nullptr);
+    ~CameraDialog() override;
 
     // The size of the main window's client area, for placing added views; and which view is active.
     std::function<void(int& width, int& height, int& activeView)> windowState;

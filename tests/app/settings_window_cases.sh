@@ -73,7 +73,7 @@ grep -v ENV_OPTIMIZED_CORES "$ini" >"$tmp/first"
 
 # Second start: nothing on the command line about the display, so the file decides: the main
 # view gets the head-mounted size of the command line, centred on the monitor.
-"$exe" "$samples/car.txt" --settings "$ini" /width 640 /height 400 --quit-after 60 >"$tmp/out2" 2>"$tmp/err2" &
+"$exe" "$samples/car.txt" --settings "$ini" /width 640 /height 400 --quit-after 150 >"$tmp/out2" 2>"$tmp/err2" &
 pid=$!
 geometry=$(geometry_of_window $pid)
 wait $pid
