@@ -43,6 +43,9 @@ CameraDialog::CameraDialog(SceneDocument& document, CDispatchAPP& application, Q
     viewBox = new QComboBox;
     addButton = new QPushButton("追加");
     deleteButton = new QPushButton("削除");
+    // Enter in a field finishes its edit and nothing more: neither button is the dialog's default.
+    addButton->setAutoDefault(false);
+    deleteButton->setAutoDefault(false);
     top->addWidget(bodyBox, 0, 0, 1, 3);
     top->addWidget(new QLabel("装着カメラのビュー"), 1, 0);
     top->addWidget(viewBox, 1, 1);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTest>
 
 #include "script/SceneWriter.h"
 #include "tests/script/SceneFixture.h"
@@ -115,6 +117,23 @@ TEST_F(CameraDialogTest, AddMountsANewViewOnTheBodyAndDeleteTakesItAway) {
     EXPECT_EQ(Body("car")->mountedViews, (std::vector<int>{0}));
     EXPECT_EQ(application->views.size(), 1u);
     EXPECT_EQ(dialog.viewBox->count(), 1);
+}
+
+// Enter in a field used to click the add button as well, the dialog's default: a new view each time.
+TEST_F(CameraDialogTest, EnterInAFieldOnlyFinishesItsEdit) {
+    ASSERT_TRUE(Load(kMountedCamera));
+    CameraDialog dialog(document, *application);
+    dialog.windowState = [](int& w, int& h, int& active) { w = 640, h = 480, active = 0; };
+    dialog.SelectBody(Body("car"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.pages->setCurrentIndex(1);
+    dialog.projectionField->setFocus();
+    dialog.projectionField->setText("1");
+    QTest::keyClick(dialog.projectionField, Qt::Key_Return);
+    EXPECT_EQ(document.views.size(), 1u);
+    EXPECT_EQ(document.views[0]->projection, 1);
+    EXPECT_EQ(dialog.projectionSlider->value(), 1000);
 }
 
 }  // namespace
