@@ -2,7 +2,9 @@
 # Sets up the machine, builds everything and runs every test:
 #   1. the normal build (warnings as errors) with all tests; the window's tests (label gui) start
 #      the real program on a virtual display of their own (xvfb-run) and need no display here,
-#   2. the non-GUI libraries and tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   2. everything again under AddressSanitizer + UndefinedBehaviorSanitizer, the window included;
+#      the window's tests run without leak detection, since Mesa's drivers, Qt's plugins and D-Bus
+#      leave allocations at exit in modules already unloaded, which no suppression can name,
 #   3. the threaded simulation tests under ThreadSanitizer,
 #   4. the optimised (Release) build, whose -O3 brings warnings of its own, with the non-GUI tests,
 #   5. the non-GUI build with clang in the default build type (its link-time optimisation links
@@ -26,8 +28,9 @@ run_suite() {  # run_suite NAME BUILD_DIR CTEST_ARGS... -- CMAKE_ARGS...
 }
 
 run_suite "build and test" build
-run_suite "address and undefined-behaviour sanitizers" build-asan -- \
-  -DCMAKE_BUILD_TYPE=Debug -DKORVAN_GUI=OFF -DKORVAN_BENCH=OFF -DKORVAN_SANITIZE=address,undefined
+run_suite "address and undefined-behaviour sanitizers" build-asan -LE gui -- \
+  -DCMAKE_BUILD_TYPE=Debug -DKORVAN_BENCH=OFF -DKORVAN_SANITIZE=address,undefined
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L gui
 if ctest --test-dir build -N -L threads 2>/dev/null | grep -q 'Total Tests: [1-9]'; then
   run_suite "thread sanitizer" build-tsan -L threads -- \
     -DCMAKE_BUILD_TYPE=Debug -DKORVAN_GUI=OFF -DKORVAN_BENCH=OFF -DKORVAN_SANITIZE=thread
