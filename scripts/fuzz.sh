@@ -5,8 +5,9 @@
 #   bash scripts/fuzz.sh BUILD_DIR [RUNS]
 # The test command runs a few thousand inputs per target: every target builds, links and survives
 # its seeds. A longer search takes a larger RUNS, or libFuzzer's own options on one target.
-# Seeds: the samples for the script targets, fuzz/seeds for the MQO reader, and the outside corpora
-# (PNG, BMP, GIF, OBJ) when they lie beside the checkout. What a run finds new stays in a
+# Seeds: the samples for the script targets, fuzz/seeds for the MQO reader, the outside files the
+# reader tests keep (tests/data/outside), and the whole outside corpora (PNG, BMP, GIF, OBJ) when
+# they lie beside the checkout. What a run finds new stays in a
 # temporary folder; a failing input is left in BUILD_DIR/fuzz (crash-*, leak-*, timeout-*, oom-*).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,8 @@ fuzz vbs_fuzz -dict=fuzz/vbs.dict Samples
 fuzz scene_roundtrip_fuzz -dict=fuzz/vbs.dict Samples
 fuzz scene_run_fuzz -dict=fuzz/vbs.dict Samples
 fuzz scene_edit_fuzz
-fuzz image_readers_fuzz "$corpora/img"
-fuzz obj_reader_fuzz "$corpora/obj"
+outside=tests/data/outside
+fuzz image_readers_fuzz "$outside/pngsuite" "$outside/bmpsuite" "$outside/giflib" "$corpora/img"
+fuzz obj_reader_fuzz "$outside/tinyobjloader" "$corpora/obj"
 fuzz mqo_reader_fuzz fuzz/seeds/mqo
 fuzz model_postprocess_fuzz

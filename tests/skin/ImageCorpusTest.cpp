@@ -1,5 +1,6 @@
 // The image readers against outside files: the PngSuite with its reference decodes, the BMP
-// suite's good and bad files, and GIFs with their raw RGB decodes.
+// suite's good and bad files, and GIFs with their raw RGB decodes. The whole suites lie beside
+// the checkout; the files the cases name are kept in the project.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "skin/Image.h"
+#include "tests/support/OutsideFiles.h"
 
 namespace korvan {
 namespace {
@@ -19,8 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path CorporaDir() {
-    const char* source = std::getenv("KORVAN_SOURCE_DIR");
-    return fs::path(source ? source : ".") / ".." / "shared" / "corpora" / "img";
+    return testing::OutsideCorpora() / "img";
+}
+
+fs::path Outside(const char* file) {
+    return testing::OutsideFiles() / file;
 }
 
 #define SKIP_WITHOUT_CORPORA() \
@@ -83,8 +88,7 @@ TEST(PngSuite, EveryPrimaryFileMatchesItsReferenceDecode) {
 
 // Sixteen-bit files: interlaced and split-IDAT variants decode to the same picture as the plain one.
 TEST(PngSuite, SixteenBitVariantsAgree) {
-    SKIP_WITHOUT_CORPORA();
-    const fs::path dir = CorporaDir() / "stb/tests/pngsuite/16bit";
+    const fs::path dir = Outside("pngsuite/16bit");
     const std::pair<const char*, const char*> pairs[] = {
         {"basn0g16.png", "basi0g16.png"}, {"basn2c16.png", "basi2c16.png"}, {"basn4a16.png", "basi4a16.png"},
         {"basn6a16.png", "basi6a16.png"}, {"oi1n0g16.png", "oi9n0g16.png"}, {"oi1n2c16.png", "oi9n2c16.png"},
@@ -101,9 +105,8 @@ TEST(PngSuite, SixteenBitVariantsAgree) {
 }
 
 TEST(PngSuite, CorruptFilesFail) {
-    SKIP_WITHOUT_CORPORA();
     int seen = 0;
-    for (const fs::path& file : FilesIn(CorporaDir() / "stb/tests/pngsuite/corrupt", ".png")) {
+    for (const fs::path& file : FilesIn(Outside("pngsuite/corrupt"), ".png")) {
         ImageResult result = ReadImageFile(file.string(), ImageAlpha::Drop);
         EXPECT_EQ(result.status, ImageStatus::Undecodable) << file.filename();
         EXPECT_TRUE(result.image.pixels.empty());
@@ -190,8 +193,7 @@ TEST(BmpSuite, BadFilesFailCleanly) {
 
 // The JPEG rendering of the BMP suite's picture is close to the lossless one.
 TEST(JpegFiles, DecodeCloseToTheLosslessPicture) {
-    SKIP_WITHOUT_CORPORA();
-    const fs::path dir = CorporaDir() / "bmpsuite/html";
+    const fs::path dir = Outside("bmpsuite/html");
     ImageResult jpeg = ReadImageFile((dir / "rgb24.jpg").string(), ImageAlpha::Drop);
     ImageResult png = ReadImageFile((dir / "rgb24.png").string(), ImageAlpha::Drop);
     ASSERT_TRUE(jpeg.Ok()) << jpeg.reason;
@@ -207,8 +209,7 @@ TEST(JpegFiles, DecodeCloseToTheLosslessPicture) {
 // than 256 codes, also when junk bytes hide its segment or fill bytes precede the start marker
 // (written past the table's end).
 TEST(JpegFiles, ImpossibleHuffmanTablesFail) {
-    SKIP_WITHOUT_CORPORA();
-    const std::vector<std::uint8_t> original = ReadBytes(CorporaDir() / "bmpsuite/html/rgb24.jpg");
+    const std::vector<std::uint8_t> original = ReadBytes(Outside("bmpsuite/html/rgb24.jpg"));
     std::size_t dht = 0;
     while (dht + 4 < original.size() &&
            !(original[dht] == 0xff && original[dht + 1] == 0xc4 && original[dht + 4] == 0x10))
@@ -238,14 +239,13 @@ TEST(JpegFiles, ImpossibleHuffmanTablesFail) {
 // A file cut anywhere either fails or, when only what follows the pixel data is missing, gives
 // exactly the whole picture: never a picture with a silently damaged part.
 TEST(Truncation, CutFilesFailOrGiveTheWholePicture) {
-    SKIP_WITHOUT_CORPORA();
-    const fs::path files[] = {CorporaDir() / "stb/tests/pngsuite/primary/basi6a08.png",
-                              CorporaDir() / "stb/tests/pngsuite/primary/basn3p04.png",
-                              CorporaDir() / "bmpsuite/html/rgb24.jpg",
-                              CorporaDir() / "bmpsuite/g/rgb24.bmp",
-                              CorporaDir() / "bmpsuite/g/pal4.bmp",
-                              CorporaDir() / "giflib-5.2.1/pic/porsche.gif",
-                              CorporaDir() / "giflib-5.2.1/pic/treescap-interlaced.gif"};
+    const fs::path files[] = {Outside("pngsuite/primary/basi6a08.png"),
+                              Outside("pngsuite/primary/basn3p04.png"),
+                              Outside("bmpsuite/html/rgb24.jpg"),
+                              Outside("bmpsuite/g/rgb24.bmp"),
+                              Outside("bmpsuite/g/pal4.bmp"),
+                              Outside("giflib/pic/porsche.gif"),
+                              Outside("giflib/pic/treescap-interlaced.gif")};
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<std::uint8_t> bytes = ReadBytes(file);

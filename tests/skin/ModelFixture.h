@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Host.h"
+#include "tests/support/OutsideFiles.h"
 
 namespace korvan::testing {
 
@@ -48,10 +49,12 @@ class ModelFiles : public ::testing::Test {
     MessageHost host_;
 };
 
+// tinyobjloader's models: the whole set beside the checkout, and the files our cases name.
 inline std::filesystem::path ObjCorpus() {
-    const char* source = std::getenv("KORVAN_SOURCE_DIR");
-    return std::filesystem::path(source ? source : ".") / ".." / "shared" / "corpora" / "obj" /
-           "tinyobjloader" / "models";
+    return OutsideCorpora() / "obj" / "tinyobjloader" / "models";
+}
+inline std::filesystem::path ObjModels() {
+    return OutsideFiles() / "tinyobjloader" / "models";
 }
 
 }  // namespace korvan::testing

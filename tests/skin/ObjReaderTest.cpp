@@ -11,15 +11,11 @@ namespace korvan {
 namespace {
 
 using testing::ModelFiles;
-using testing::ObjCorpus;
+using testing::ObjModels;
 
 class ObjCorpusTest : public ModelFiles {
   protected:
-    void SetUp() override {
-        ModelFiles::SetUp();
-        if (!std::filesystem::exists(ObjCorpus())) GTEST_SKIP() << "no outside corpora at " << ObjCorpus();
-    }
-    bool Load(const std::string& name) { return LoadAndPrepareModel(model, (ObjCorpus() / name).string()); }
+    bool Load(const std::string& name) { return LoadAndPrepareModel(model, (ObjModels() / name).string()); }
     int MaterialNamed(const std::string& name) {
         for (const _MTL& m : model.materials)
             if (m.name == name) return m.index;
