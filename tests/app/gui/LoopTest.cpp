@@ -112,6 +112,8 @@ TEST(CoreBenchmark, MeasuresEveryThreadCountWithProgressAndStoresTheBest) {
                              },
                              nullptr, [&] { rig.finished = true; }},
                             FakeClock);
+    // Loading the benchmark's 300 bodies takes seconds in a sanitizer build: no time limit here.
+    rig.session->commands.limits.timeLimitSeconds = 0;
     fakeNow = 3000;
     benchmark.Start();
     EXPECT_GT(rig.session->scene().Count(), 100) << "the benchmark scene is loaded";
