@@ -16,7 +16,7 @@ if [ "${1:-}" != "--on-virtual-display" ]; then
     exec build/KORVAN3 Samples/car.txt
   fi
   echo "run: no display; running the window on a virtual one (xvfb-run)"
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --on-virtual-display
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" --on-virtual-display
 fi
 
 # --- on the virtual display -------------------------------------------------------------------
