@@ -9,6 +9,18 @@
 
 namespace korvan {
 
+// The format of a line: a string literal, checked when compiled. A literal's text never changes,
+// so a key (see SceneLines::RecordKey) holds its address instead of its text.
+class LineFormat {
+  public:
+    template <std::size_t N>
+    consteval LineFormat(const char (&text)[N]) : text_(text) {}
+    const char* c_str() const { return text_; }
+
+  private:
+    const char* text_;
+};
+
 class SceneLines {
   public:
     // saveFolder: the folder of the file being written; quiet: a file name that cannot be made
@@ -20,10 +32,23 @@ class SceneLines {
     }
 
     template <class... Args>
-    void Put(const char* format, const Args&... args) {
-        AppendFormat(out_, format, WithoutNegativeZero(args)...);
+    void Put(LineFormat format, const Args&... args) {
+        if (key_)
+            AppendFormatKey(*key_, format.c_str(), WithoutNegativeZero(args)...);
+        else
+            AppendFormat(out_, format.c_str(), WithoutNegativeZero(args)...);
     }
-    void Text(std::string_view text) { out_ += text; }
+    void Text(std::string_view text) {
+        if (key_)
+            AppendTextKey(*key_, text);
+        else
+            out_ += text;
+    }
+
+    // While `key` is set, Put and Text append to it what decides their text instead of the text
+    // (see AppendFormatKey): a writer that keeps the text it made for a key tells from a new key
+    // whether that text is still right. Null goes back to writing text.
+    void RecordKey(std::string* key) { key_ = key; }
 
     // A file name relative to the save folder, as the inside of a string literal. A name on
     // another root stays whole and is reported unless the writing is quiet.
@@ -43,6 +68,7 @@ class SceneLines {
     std::string out_;
     std::string saveFolder_;
     bool quiet_;
+    std::string* key_ = nullptr;
 };
 
 // The inside of a string literal: a quote doubled, line ends joined in as the script's own

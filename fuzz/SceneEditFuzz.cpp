@@ -112,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.commands.Initialise();
     CScene& bodies = scene.document.scene;
     static constexpr const char* kinds[] = {"BOX", "CYLINDER", "SPRING", "DEF", "GROUND"};
+    SceneWriteOptions quiet, fresh;
+    quiet.saveFolder = fresh.saveFolder = Folder().string() + "/";
+    quiet.quiet = true;
+    SceneWriteBuffers buffers;  // a backup's: the bodies' parts are kept from one edit to the next
     for (int edits = in.ConsumeIntegralInRange(0, 24); edits > 0 && in.remaining_bytes() > 0; --edits) {
         switch (in.ConsumeIntegralInRange(0, 3)) {
             case 0:
@@ -127,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default:
                 scene.commands.MergeScene(part.string());
         }
+        const std::string& kept = SceneFileBytes(scene.document, quiet, buffers);
+        if (kept != SceneFileBytes(scene.document, fresh))
+            Fail("a writing with the kept parts of the last one differs from a fresh one", kept);
     }
 
     SceneWriteOptions options;

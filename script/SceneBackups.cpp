@@ -48,24 +48,41 @@ SceneServices SceneBackups::SceneHooks(SceneServices services) {
 
 bool SceneBackups::SaveBackup() {
     if (loading_ || !commands_) return false;
+    const bool scriptRunning = commands_->ScriptRunning();
     // Bodies created by a running scene file still carry default names; a backup carries the
     // file's names, so that a scene brought back by undo saves with the names it was loaded with.
-    if (commands_->ScriptRunning()) commands_->AssignVariableNames();
-    const std::string& file = FileOf(positions_.Advance());
+    if (scriptRunning) commands_->AssignVariableNames();
+    const int position = positions_.Advance();
+    const std::string& file = FileOf(position);
     CurrentHost().SetStatus(file + " にバックアップを保存しています");
-    // A file that cannot be written keeps what it held; the position is still taken, so an undo
-    // to it later loads that older content or fails as a missing file.
-    if (!WriteBackup(file)) return false;
-    CurrentHost().SetStatus(file + " にバックアップを保存しました");
-    return true;
-}
-
-bool SceneBackups::WriteBackup(const std::string& file) {
     SceneWriteOptions options;
     options.saveFolder = FolderOf(file) + "/";
     options.quiet = true;
     options.shownControls = commands_->application().shownControls;
-    const std::string& bytes = SceneFileBytes(commands_->document(), options, writeBuffers_);
+    SceneFileBytes(commands_->document(), options, writeBuffers_);
+    // A script that creates a thousand bodies takes two thousand backups, and only the last of
+    // them stay within reach of undo: while it runs, each file keeps its newest backup in memory,
+    // and the files are written when the script has ended or something is about to read them.
+    if (scriptRunning) {
+        waiting_.resize(names_.size());
+        waiting_[static_cast<std::size_t>(positions_.FileIndex(position))].swap(writeBuffers_.bytes);
+        return true;
+    }
+    WriteWaitingBackups();
+    return WriteBackup(file, writeBuffers_.bytes);
+}
+
+void SceneBackups::WriteWaitingBackups() {
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        if (waiting_[i].empty()) continue;
+        WriteBackup(names_[i], waiting_[i]);
+        waiting_[i].clear();
+    }
+}
+
+// A file that cannot be written keeps what it held; the position is still taken, so an undo to it
+// later loads that older content or fails as a missing file.
+bool SceneBackups::WriteBackup(const std::string& file, const std::string& bytes) {
     // Rewritten in place and then cut to length, not emptied first: a file system that sees a
     // file emptied and written again flushes it to the disk on close, and the ring rewrites its
     // files twice per body created.
@@ -79,10 +96,13 @@ bool SceneBackups::WriteBackup(const std::string& file) {
         if (written) done += static_cast<std::size_t>(n);
     }
     written = written && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-    return ::close(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (written) CurrentHost().SetStatus(file + " にバックアップを保存しました");
+    return written;
 }
 
 bool SceneBackups::LoadPosition(int position) {
+    WriteWaitingBackups();
     loading_ = true;
     const bool loaded = commands_->LoadScene(FileOf(position), 1, 1);
     loading_ = false;

@@ -54,7 +54,8 @@ class SceneBackups {
     void Attach(SceneCommands& commands) { commands_ = &commands; }
 
     // Writes the current scene as the next position; false when its file could not be written.
-    // Nothing (false) while a backup is being loaded.
+    // Nothing (false) while a backup is being loaded. While a script runs, the file is written
+    // when the script has ended or before the ring is read (true until then).
     bool SaveBackup();
     // One step back or forward; false when there is nothing to restore.
     bool Undo();
@@ -83,8 +84,11 @@ class SceneBackups {
     bool loading_ = false;   // a backup is being loaded: body creation takes no backups
     int commandStart_ = -1;  // the backup a scene command (merge) took before it began
     SceneWriteBuffers writeBuffers_;
+    // While a script runs, each file's newest backup waits here (see SaveBackup); empty when none.
+    std::vector<std::string> waiting_;
 
-    bool WriteBackup(const std::string& file);
+    bool WriteBackup(const std::string& file, const std::string& bytes);
+    void WriteWaitingBackups();
     bool LoadPosition(int position);
 };
 

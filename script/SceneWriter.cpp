@@ -16,24 +16,61 @@ namespace korvan {
 
 namespace {
 
-// The text of a scene file, built in UTF-8 with "\n" line ends. This lays out the sections and
-// the lines every body or window has; a kind's own lines come from the kind.
+// UTF-8 text with "\n" line ends appended to `bytes` as a scene file holds it: Shift-JIS with CR LF
+// line ends. A Shift-JIS trail byte is never 0x0A, so the converted bytes are scanned directly.
+void AppendFileBytes(std::string_view text, std::string& shiftJis, std::string& bytes) {
+    Utf8ToShiftJis(text, shiftJis);
+    const std::string_view converted = shiftJis;
+    for (std::size_t start = 0; start < converted.size();) {
+        std::size_t end = converted.find('\n', start);
+        if (end == std::string_view::npos) end = converted.size();
+        bytes.append(converted.substr(start, end - start));
+        if (end < converted.size()) bytes += "\r\n";
+        start = end + 1;
+    }
+}
+
+// The bytes of a scene file, built as UTF-8 text with "\n" line ends and turned into file bytes
+// piece by piece. This lays out the sections and the lines every body or window has; a kind's own
+// lines come from the kind.
 class SceneText {
   public:
-    // The text is built in `buffer`'s storage.
-    SceneText(const SceneDocument& document, const SceneWriteOptions& options, std::string buffer)
-        : doc_(document), options_(options), out_(options.saveFolder, options.quiet, std::move(buffer)) {}
+    // The file is built in `buffers`; a quiet writing reuses the body parts they kept.
+    SceneText(const SceneDocument& document, const SceneWriteOptions& options, SceneWriteBuffers& buffers)
+        : doc_(document),
+          options_(options),
+          buffers_(buffers),
+          reuseParts_(options.quiet),
+          out_(options.saveFolder, options.quiet, std::move(buffers.text)) {}
 
-    std::string Build();
+    // The whole file into buffers.bytes.
+    void Build();
 
   private:
+    enum BodyPartId : std::size_t {
+        kBodyBlock,
+        kCameraMounts,
+        kMetersAndSounds,
+        kConnections,
+        kInteractions,
+        kForces
+    };
+
     const SceneDocument& doc_;
     const SceneWriteOptions& options_;
+    SceneWriteBuffers& buffers_;
+    const bool reuseParts_;
     SceneLines out_;
     std::unordered_map<const CObj*, int> position_;  // each body's place in the scene
 
+    void Flush();
+    template <class Write>
+    void EachBody(BodyPartId part, Write write);
+    template <class Write>
+    void BodyPart(std::size_t body, BodyPartId part, Write write);
+
     template <class... Args>
-    void Put(const char* format, const Args&... args) {
+    void Put(LineFormat format, const Args&... args) {
         out_.Put(format, args...);
     }
     void Text(std::string_view text) { out_.Text(text); }
@@ -66,9 +103,12 @@ class SceneText {
 };
 
 void SceneText::Spaced() {
-    std::string line = "' ";
-    for (int i = 0; i < 64; ++i) line += "- ";
-    Text(line + "\n");
+    static const std::string line = [] {
+        std::string text = "' ";
+        for (int i = 0; i < 64; ++i) text += "- ";
+        return text + "\n";
+    }();
+    Text(line);
 }
 
 void SceneText::Section(const char* title) {
@@ -358,30 +398,67 @@ void SceneText::Environment() {
 
 // ---- The file ------------------------------------------------------------------------------
 
-std::string SceneText::Build() {
+// The text written since the last flush becomes file bytes.
+void SceneText::Flush() {
+    std::string& text = out_.Bytes();
+    if (text.empty()) return;
+    AppendFileBytes(text, buffers_.shiftJis, buffers_.bytes);
+    text.clear();
+}
+
+template <class Write>
+void SceneText::EachBody(BodyPartId part, Write write) {
+    const CScene& scene = doc_.scene;
+    for (int i = 0; i < scene.Count(); ++i)
+        BodyPart(static_cast<std::size_t>(i), part, [&] { write(*scene.Body(i)); });
+}
+
+// A body's part as it was kept, when the lines it would write now have the key it was made for.
+template <class Write>
+void SceneText::BodyPart(std::size_t body, BodyPartId part, Write write) {
+    if (!reuseParts_) return write();
+    Flush();
+    SceneWritePart& kept = buffers_.bodyParts[body][part];
+    std::string& key = buffers_.key;
+    key.clear();
+    out_.RecordKey(&key);
+    write();
+    out_.RecordKey(nullptr);
+    if (key != kept.key) {
+        write();
+        kept.bytes.clear();
+        AppendFileBytes(out_.Bytes(), buffers_.shiftJis, kept.bytes);
+        out_.Bytes().clear();
+        kept.key.swap(key);
+    }
+    buffers_.bytes += kept.bytes;
+}
+
+void SceneText::Build() {
     const CScene& scene = doc_.scene;
     for (int i = 0; i < scene.Count(); ++i) position_[scene.Body(i)] = i;
+    buffers_.bytes.clear();
+    if (reuseParts_) buffers_.bodyParts.resize(static_cast<std::size_t>(scene.Count()));
     Header();
 
     Section("オブジェクトの作成と基本物性の設定");
-    for (int i = 0; i < scene.Count(); ++i) {
-        const CObj& b = *scene.Body(i);
+    EachBody(kBodyBlock, [&](const CObj& b) {
         Spaced();
         BodyCreation(b), BodySize(b), BodyAttributes(b), BodyPosition(b);
         Blank();
-    }
+    });
     Blank();
 
     Section("カメラの作成と配置");
     for (const auto& w : doc_.views) Spaced(), WindowBlocks(*w), Blank();
     if (!doc_.views.empty()) Spaced(), Blank(), Text("' カメラの取り付け\n"), Blank();
-    for (int i = 0; i < scene.Count(); ++i) CameraMounts(*scene.Body(i));
+    EachBody(kCameraMounts, [&](const CObj& b) { CameraMounts(b); });
     Blank();
 
     Section("計器の作成と配置");
     for (const auto& w : doc_.meters) Spaced(), WindowBlocks(*w), Blank();
     if (!doc_.meters.empty()) Spaced(), Blank(), Text("' 計器の取り付け\n"), Blank();
-    for (int i = 0; i < scene.Count(); ++i) MetersAndSounds(*scene.Body(i));
+    EachBody(kMetersAndSounds, [&](const CObj& b) { MetersAndSounds(b); });
     Blank();
 
     Section("BGM ウィンドウの作成と配置");
@@ -389,42 +466,28 @@ std::string SceneText::Build() {
     Blank();
 
     Section("オブジェクト同士の接続");
-    for (int i = 0; i < scene.Count(); ++i) Connections(*scene.Body(i)), Blank();
+    EachBody(kConnections, [&](const CObj& b) { Connections(b), Blank(); });
     Blank();
 
     Section("衝突可能性の定義");
-    for (int i = 0; i < scene.Count(); ++i) Interactions(*scene.Body(i));
+    EachBody(kInteractions, [&](const CObj& b) { Interactions(b); });
     Blank();
 
     Section("ユーザーインターフェースの定義");
-    for (int i = 0; i < scene.Count(); ++i) Forces(*scene.Body(i));
+    EachBody(kForces, [&](const CObj& b) { Forces(b); });
     Blank();
 
     Section("全体の環境設定");
     Environment();
-    return std::move(out_.Bytes());
-}
-
-// "\n" becomes CR LF; a Shift-JIS trail byte is never 0x0A, so the bytes can be scanned directly.
-void WithCrLf(std::string_view bytes, std::string& out) {
-    out.clear();
-    out.reserve(bytes.size() + bytes.size() / 16);
-    for (std::size_t start = 0; start < bytes.size();) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        out.append(bytes.substr(start, end - start));
-        if (end < bytes.size()) out += "\r\n";
-        start = end + 1;
-    }
+    Flush();
+    buffers_.text = std::move(out_.Bytes());  // its storage, for the next file
 }
 
 }  // namespace
 
 const std::string& SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options,
                                   SceneWriteBuffers& buffers) {
-    buffers.text = SceneText(document, options, std::move(buffers.text)).Build();
-    Utf8ToShiftJis(buffers.text, buffers.shiftJis);
-    WithCrLf(buffers.shiftJis, buffers.bytes);
+    SceneText(document, options, buffers).Build();
     return buffers.bytes;
 }
 

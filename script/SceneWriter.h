@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "script/DispatchApp.h"
 #include "script/SceneDocument.h"
@@ -29,10 +30,23 @@ std::string SceneFileBytes(const SceneDocument& document, const SceneWriteOption
 // while it grows, and its pages are not handed out afresh, which took most of the time of a
 // backup (on the virtual machines measured, a page given to the process costs more than writing
 // what goes on it).
+//
+// A quiet writing (a backup) also keeps the bytes of every body's parts of the file with the key
+// they were made for (see SceneLines::RecordKey), and writes a part again only when its key has
+// changed: between two backups of a load one or two bodies change, and formatting the others
+// again made loading a model quadratic in its bodies.
+struct SceneWritePart {
+    std::string key;
+    std::string bytes;  // as written
+};
+inline constexpr std::size_t kSceneBodyParts = 6;  // a body's blocks in the file's sections
+
 struct SceneWriteBuffers {
-    std::string text;      // UTF-8 with "\n"
+    std::string text;      // UTF-8 with "\n", not yet turned into bytes
     std::string shiftJis;  // the same in Shift-JIS
     std::string bytes;     // as written, with CR LF
+    std::vector<std::array<SceneWritePart, kSceneBodyParts>> bodyParts;  // by the body's place
+    std::string key;
 };
 // SceneFileBytes in `buffers`: returns buffers.bytes, valid until they are used again.
 const std::string& SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "SceneFixture.h"
@@ -246,6 +247,38 @@ TEST_F(SceneWriter, BuffersKeptBetweenScenesHoldOnlyTheLatestScene) {
         ASSERT_TRUE(Load(scene));
         const std::string& kept = SceneFileBytes(document, options, buffers);
         EXPECT_EQ(kept, SceneFileBytes(document, options));
+    }
+}
+
+// A backup keeps the bytes of every body's parts of the file and writes a part again only when
+// what it would write has changed. After each change here, the same buffers must give the bytes a
+// fresh writing gives; each change reaches a part through something the part does not own.
+TEST_F(SceneWriter, KeptBodyPartsFollowEveryChange) {
+    const char* root = std::getenv("KORVAN_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(Load(ReadBytes(std::string(root) + "/Samples/car.txt")));
+    SceneWriteOptions quiet, fresh;
+    quiet.quiet = true;
+    quiet.saveFolder = fresh.saveFolder = dir.string() + "/";
+    SceneWriteBuffers buffers;
+    auto ground = [&] { return dynamic_cast<CObjGround*>(Body("地面")); };
+    ASSERT_NE(ground(), nullptr);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"none", [] {}},
+        {"a relief image", [&] { ground()->heightImagePath = (dir / "relief" / "a.bmp").string(); }},
+        {"the folder the file goes to",
+         [&] { quiet.saveFolder = fresh.saveFolder = (dir / "relief").string() + "/"; }},
+        {"a body moved", [&] { Body("車体")->SetPosition(1, 2, 3); }},
+        {"a joined body renamed", [&] { Body("車体")->varName = "Body"; }},
+        {"the view renamed", [&] { document.views.front()->varName = "Eye"; }},
+        {"the first body deleted", [&] { commands.DeleteBody(document.scene.Body(0)); }},
+        {"a smaller scene", [&] { ASSERT_TRUE(Load("Set A = Application.AddObj( \"BOX\" , \"箱\" )\n")); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        const std::string& kept = SceneFileBytes(document, quiet, buffers);
+        EXPECT_EQ(ShiftJisToUtf8(kept), ShiftJisToUtf8(SceneFileBytes(document, fresh)));
     }
 }
 
