@@ -33,8 +33,8 @@ std::string SceneFileBytes(const SceneDocument& document, const SceneWriteOption
 //
 // A quiet writing (a backup) also keeps the bytes of every body's parts of the file with the key
 // they were made for (see SceneLines::RecordKey), and writes a part again only when its key has
-// changed: between two backups of a load one or two bodies change, and formatting the others
-// again made loading a model quadratic in its bodies.
+// changed: between two backups of a load one or two bodies change, and formatting all the others
+// again took most of the time of loading a large model.
 struct SceneWritePart {
     std::string key;
     std::string bytes;  // as written
