@@ -169,44 +169,4 @@ void AppendFormatted(std::string& out, std::string_view format, std::span<const 
     }
 }
 
-namespace {
-
-template <class T>
-void AppendRaw(std::string& key, const T& value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// A length before every text keeps two different sequences from giving the same key.
-void AppendSized(std::string& key, char tag, std::string_view text) {
-    key += tag;
-    AppendRaw(key, text.size());
-    key.append(text);
-}
-
-}  // namespace
-
-void AppendFormattedKey(std::string& key, const char* format, std::span<const FormatArg> args) {
-    key += 'F';
-    AppendRaw(key, format);
-    for (const FormatArg& arg : args) {
-        switch (arg.kind) {
-            case FormatArg::Kind::Integer:
-                key += 'i';
-                AppendRaw(key, arg.integer);
-                break;
-            case FormatArg::Kind::Real:
-                key += 'r';
-                AppendRaw(key, arg.real);
-                break;
-            case FormatArg::Kind::Text:
-                AppendSized(key, 's', arg.text);
-                break;
-        }
-    }
-}
-
-void AppendTextKey(std::string& key, std::string_view text) {
-    AppendSized(key, 'T', text);
-}
-
 }  // namespace korvan

@@ -38,23 +38,4 @@ void AppendFormat(std::string& out, std::string_view format, const Args&... args
     }
 }
 
-// Appends to `key` what decides the text AppendFormat would append: the format, by its address
-// (it must not change for as long as keys made with it are kept, as a string literal does not),
-// and every argument as it is given. Equal keys give equal text, so a writer can keep text it made
-// before and know from the key alone, without formatting, that the text has not changed.
-void AppendFormattedKey(std::string& key, const char* format, std::span<const FormatArg> args);
-
-template <class... Args>
-void AppendFormatKey(std::string& key, const char* format, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-        AppendFormattedKey(key, format, {});
-    } else {
-        const FormatArg list[] = {FormatArg(args)...};
-        AppendFormattedKey(key, format, list);
-    }
-}
-
-// The part of a key that stands for `text` appended as it is.
-void AppendTextKey(std::string& key, std::string_view text);
-
 }  // namespace korvan

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "base/Format.h"
+#include "base/LineKey.h"
 
 namespace korvan {
 
 // The format of a line: a string literal, checked when compiled. A literal's text never changes,
-// so a key (see SceneLines::RecordKey) holds its address instead of its text.
+// so a key (see LineKey) holds its address instead of its text.
 class LineFormat {
   public:
     template <std::size_t N>
@@ -34,21 +35,20 @@ class SceneLines {
     template <class... Args>
     void Put(LineFormat format, const Args&... args) {
         if (key_)
-            AppendFormatKey(*key_, format.c_str(), WithoutNegativeZero(args)...);
+            key_->Line(format.c_str(), WithoutNegativeZero(args)...);
         else
             AppendFormat(out_, format.c_str(), WithoutNegativeZero(args)...);
     }
     void Text(std::string_view text) {
         if (key_)
-            AppendTextKey(*key_, text);
+            key_->Text(text);
         else
             out_ += text;
     }
 
-    // While `key` is set, Put and Text append to it what decides their text instead of the text
-    // (see AppendFormatKey): a writer that keeps the text it made for a key tells from a new key
-    // whether that text is still right. Null goes back to writing text.
-    void RecordKey(std::string* key) { key_ = key; }
+    // While `key` is set, Put and Text give it what decides their text (to record or to check)
+    // instead of writing the text. Null goes back to writing text.
+    void UseKey(LineKey* key) { key_ = key; }
 
     // A file name relative to the save folder, as the inside of a string literal. A name on
     // another root stays whole and is reported unless the writing is quiet.
@@ -68,7 +68,7 @@ class SceneLines {
     std::string out_;
     std::string saveFolder_;
     bool quiet_;
-    std::string* key_ = nullptr;
+    LineKey* key_ = nullptr;
 };
 
 // The inside of a string literal: a quote doubled, line ends joined in as the script's own

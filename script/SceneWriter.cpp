@@ -1,8 +1,10 @@
 #include "script/SceneWriter.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/Host.h"
@@ -61,7 +63,10 @@ class SceneText {
     SceneWriteBuffers& buffers_;
     const bool reuseParts_;
     SceneLines out_;
-    std::unordered_map<const CObj*, int> position_;  // each body's place in the scene
+    std::vector<std::pair<const CObj*, int>> places_;  // each body's place in the scene, by address
+
+    void FindPlaces();
+    int PlaceOf(const CObj* body) const;  // -1 when not in the scene
 
     void Flush();
     template <class Write>
@@ -237,9 +242,8 @@ void SceneText::Connections(const CObj& b) {
 bool SceneText::WritesConnection(const CObj& b, std::size_t i) const {
     const _JOININFO& r = b.joins[i];
     if (!MirrorOf(r) || r.GroupPosition() != 1) return false;
-    const auto found = position_.find(r.partner);
-    if (found == position_.end()) return false;
-    const int mine = position_.at(&b), theirs = found->second;
+    const int mine = PlaceOf(&b), theirs = PlaceOf(r.partner);
+    if (theirs < 0) return false;
     return theirs > mine || (theirs == mine && static_cast<std::size_t>(r.partnerIndex) > i);
 }
 
@@ -398,6 +402,20 @@ void SceneText::Environment() {
 
 // ---- The file ------------------------------------------------------------------------------
 
+// Sorted by address, without a node per body: the backups find the places again for every file.
+void SceneText::FindPlaces() {
+    const CScene& scene = doc_.scene;
+    places_.clear();
+    for (int i = 0; i < scene.Count(); ++i) places_.emplace_back(scene.Body(i), i);
+    std::ranges::sort(places_, std::less<const CObj*>(), &std::pair<const CObj*, int>::first);
+}
+
+int SceneText::PlaceOf(const CObj* body) const {
+    const auto found = std::ranges::lower_bound(places_, body, std::less<const CObj*>(),
+                                                &std::pair<const CObj*, int>::first);
+    return found != places_.end() && found->first == body ? found->second : -1;
+}
+
 // The text written since the last flush becomes file bytes.
 void SceneText::Flush() {
     std::string& text = out_.Bytes();
@@ -419,24 +437,26 @@ void SceneText::BodyPart(std::size_t body, BodyPartId part, Write write) {
     if (!reuseParts_) return write();
     Flush();
     SceneWritePart& kept = buffers_.bodyParts[body][part];
-    std::string& key = buffers_.key;
-    key.clear();
-    out_.RecordKey(&key);
+    LineKey key;
+    key.Check(kept.key);
+    out_.UseKey(&key);
     write();
-    out_.RecordKey(nullptr);
-    if (key != kept.key) {
+    if (!key.Matched()) {
+        key.Record(kept.key);
+        write();
+        out_.UseKey(nullptr);
         write();
         kept.bytes.clear();
         AppendFileBytes(out_.Bytes(), buffers_.shiftJis, kept.bytes);
         out_.Bytes().clear();
-        kept.key.swap(key);
     }
+    out_.UseKey(nullptr);
     buffers_.bytes += kept.bytes;
 }
 
 void SceneText::Build() {
     const CScene& scene = doc_.scene;
-    for (int i = 0; i < scene.Count(); ++i) position_[scene.Body(i)] = i;
+    FindPlaces();
     buffers_.bytes.clear();
     if (reuseParts_) buffers_.bodyParts.resize(static_cast<std::size_t>(scene.Count()));
     Header();

@@ -32,7 +32,7 @@ std::string SceneFileBytes(const SceneDocument& document, const SceneWriteOption
 // what goes on it).
 //
 // A quiet writing (a backup) also keeps the bytes of every body's parts of the file with the key
-// they were made for (see SceneLines::RecordKey), and writes a part again only when its key has
+// they were made for (see LineKey), and writes a part again only when its key has
 // changed: between two backups of a load one or two bodies change, and formatting all the others
 // again took most of the time of loading a large model.
 struct SceneWritePart {
@@ -46,7 +46,6 @@ struct SceneWriteBuffers {
     std::string shiftJis;  // the same in Shift-JIS
     std::string bytes;     // as written, with CR LF
     std::vector<std::array<SceneWritePart, kSceneBodyParts>> bodyParts;  // by the body's place
-    std::string key;
 };
 // SceneFileBytes in `buffers`: returns buffers.bytes, valid until they are used again.
 const std::string& SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options,
