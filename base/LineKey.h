@@ -1,11 +1,12 @@
 #pragma once
 // What decides the text of formatted lines (see AppendFormat): each line's format, by the address
 // of its string literal, and its arguments as they are given. A writer that keeps text it made
-// records its key beside it; later it checks the same lines against that key, piece by piece and
-// without formatting or copying anything, to tell whether the kept text is still right. Equal keys
-// give equal text; the key is exact, not a hash.
+// keeps their key beside it; later it makes the key of the same lines again, without formatting
+// them, and compares: equal keys give equal text. The key is exact, not a hash.
+#include <algorithm>
 #include <concepts>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,19 +14,10 @@ namespace korvan {
 
 class LineKey {
   public:
-    // Starts recording into `key`, emptied first.
-    void Record(std::string& key) {
-        key.clear();
-        record_ = &key;
-    }
-    // Starts checking against `key`, which must not change until Matched is asked.
-    void Check(std::string_view key) {
-        record_ = nullptr;
-        rest_ = key;
-        differs_ = false;
-    }
-    // While checking: every piece so far was as recorded, and nothing recorded is left over.
-    bool Matched() const { return !differs_ && rest_.empty(); }
+    // Starts a new key.
+    void Clear() { size_ = 0; }
+    // The key of the lines given since Clear.
+    std::string_view View() const { return {data_.get(), size_}; }
 
     // A line: `format` must keep its text for as long as keys made with it are kept.
     template <class... Args>
@@ -37,9 +29,10 @@ class LineKey {
     void Text(std::string_view text) { Sized('T', text); }
 
   private:
-    std::string* record_ = nullptr;
-    std::string_view rest_;  // what is left of the key being checked
-    bool differs_ = false;
+    // A buffer of its own, not a std::string: a key is made of thousands of pieces of a few bytes
+    // each, and a fixed-size copy into room already there is a few instructions.
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
 
     template <std::integral T>
     void Arg(T value) {
@@ -49,29 +42,27 @@ class LineKey {
     void Arg(const char* text) { Sized('s', text ? text : "(null)"); }
     void Arg(const std::string& text) { Sized('s', text); }
 
-    // A tag and a value's bytes. Checking compares a fixed number of bytes, which the compiler
-    // does without a library call: most of a key is made of these.
     template <class T>
     void Raw(char tag, const T& value) {
-        char bytes[1 + sizeof value];
-        bytes[0] = tag;
-        std::memcpy(bytes + 1, &value, sizeof value);
-        if (record_) {
-            record_->append(bytes, sizeof bytes);
-        } else if (!differs_) {
-            differs_ = rest_.size() < sizeof bytes || std::memcmp(rest_.data(), bytes, sizeof bytes) != 0;
-            if (!differs_) rest_.remove_prefix(sizeof bytes);
-        }
+        Reserve(1 + sizeof value);
+        data_[size_] = tag;
+        std::memcpy(data_.get() + size_ + 1, &value, sizeof value);
+        size_ += 1 + sizeof value;
     }
     // A length before every text keeps two different sequences from giving the same key.
     void Sized(char tag, std::string_view text) {
         Raw(tag, text.size());
-        if (record_) {
-            record_->append(text);
-        } else if (!differs_) {
-            differs_ = !rest_.starts_with(text);
-            if (!differs_) rest_.remove_prefix(text.size());
-        }
+        Reserve(text.size());
+        std::memcpy(data_.get() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    void Reserve(std::size_t more) {
+        if (capacity_ - size_ >= more) return;
+        const std::size_t capacity = std::max(2 * capacity_, size_ + more + 256);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = capacity;
     }
 };
 

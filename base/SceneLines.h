@@ -46,8 +46,8 @@ class SceneLines {
             out_ += text;
     }
 
-    // While `key` is set, Put and Text give it what decides their text (to record or to check)
-    // instead of writing the text. Null goes back to writing text.
+    // While `key` is set, Put and Text give it what decides their text instead of writing the
+    // text. Null goes back to writing text.
     void UseKey(LineKey* key) { key_ = key; }
 
     // A file name relative to the save folder, as the inside of a string literal. A name on

@@ -437,20 +437,18 @@ void SceneText::BodyPart(std::size_t body, BodyPartId part, Write write) {
     if (!reuseParts_) return write();
     Flush();
     SceneWritePart& kept = buffers_.bodyParts[body][part];
-    LineKey key;
-    key.Check(kept.key);
+    LineKey& key = buffers_.key;
+    key.Clear();
     out_.UseKey(&key);
     write();
-    if (!key.Matched()) {
-        key.Record(kept.key);
-        write();
-        out_.UseKey(nullptr);
+    out_.UseKey(nullptr);
+    if (key.View() != kept.key) {
+        kept.key.assign(key.View());
         write();
         kept.bytes.clear();
         AppendFileBytes(out_.Bytes(), buffers_.shiftJis, kept.bytes);
         out_.Bytes().clear();
     }
-    out_.UseKey(nullptr);
     buffers_.bytes += kept.bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LineKey.h"
 #include "script/DispatchApp.h"
 #include "script/SceneDocument.h"
 
@@ -46,6 +47,7 @@ struct SceneWriteBuffers {
     std::string shiftJis;  // the same in Shift-JIS
     std::string bytes;     // as written, with CR LF
     std::vector<std::array<SceneWritePart, kSceneBodyParts>> bodyParts;  // by the body's place
+    LineKey key;
 };
 // SceneFileBytes in `buffers`: returns buffers.bytes, valid until they are used again.
 const std::string& SceneFileBytes(const SceneDocument& document, const SceneWriteOptions& options,

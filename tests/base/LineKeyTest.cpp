@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace korvan {
 namespace {
@@ -12,15 +13,14 @@ const char kOther[] = "%s = %g\n";  // the same text at another address: a key t
 
 using Lines = std::function<void(LineKey&)>;
 
-// The key recorded from `recorded`, then checked against the lines of `checked`.
-bool Matches(const Lines& recorded, const Lines& checked) {
-    std::string key;
+// Whether the lines of `a` and of `b` have the same key.
+bool Matches(const Lines& a, const Lines& b) {
     LineKey k;
-    k.Record(key);
-    recorded(k);
-    k.Check(key);
-    checked(k);
-    return k.Matched();
+    a(k);
+    const std::string first(k.View());
+    k.Clear();
+    b(k);
+    return k.View() == first;
 }
 
 // A kept text is reused only when the lines it was made from come again exactly: any argument, any
