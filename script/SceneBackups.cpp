@@ -17,6 +17,7 @@ namespace korvan {
 SceneBackups::SceneBackups(std::vector<std::string> names) : names_(std::move(names)) {
     if (names_.empty()) names_.push_back("~$KORVAN3_BKUP0.txt");
     positions_.size = static_cast<int>(names_.size());
+    waiting_.resize(names_.size());
 }
 
 SceneBackups::~SceneBackups() {
@@ -64,7 +65,6 @@ bool SceneBackups::SaveBackup() {
     // them stay within reach of undo: while it runs, each file keeps its newest backup in memory,
     // and the files are written when the script has ended or something is about to read them.
     if (scriptRunning) {
-        waiting_.resize(names_.size());
         waiting_[static_cast<std::size_t>(positions_.FileIndex(position))].swap(writeBuffers_.bytes);
         return true;
     }

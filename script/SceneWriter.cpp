@@ -57,6 +57,7 @@ class SceneText {
         kInteractions,
         kForces
     };
+    static_assert(kForces + 1 == kSceneBodyParts, "every part of a body has its kept bytes");
 
     const SceneDocument& doc_;
     const SceneWriteOptions& options_;
