@@ -96,8 +96,9 @@ void MainLoop::SuperviseAssemblyAndDelay() {
     int& assemblyState = session_.document.assemblyState;
     const double q = s.PreCalcTime == 0 && s.CurTime == 0 ? NAN : s.CurTime / s.PreCalcTime;
     if (q >= 1) {
-        if (assemblyState == 1) {
-            assemblyState = 2;
+        if (assemblyState == 1) assemblyState = 2;
+        if (assemblyWindowShown_) {
+            assemblyWindowShown_ = false;
             if (hooks_.hideProgress) hooks_.hideProgress();
         }
         double p = 0;
@@ -119,6 +120,7 @@ void MainLoop::SuperviseAssemblyAndDelay() {
     if (idlePassCount % 10 != 0) return;
     if (assemblyState == 0) {
         assemblyState = 1;
+        assemblyWindowShown_ = true;
         if (hooks_.showProgress)
             hooks_.showProgress(
                 "模型の組み立て中...",

@@ -92,6 +92,10 @@ class MainLoop {
     double lastCurTime_ = 0;
     std::pair<int, int> lastPointer_{INT_MIN, INT_MIN};
     int pointerStill_ = 0;
+    // The assembly's message window is up. A scene cleared while it shows (initialised, loaded
+    // or undone in the middle of an assembly) starts its state afresh, and the window must still
+    // go when the next scene's assembly is over, or at once when that scene has none.
+    bool assemblyWindowShown_ = false;
 
     void CountPass();
     void TrackPointer();

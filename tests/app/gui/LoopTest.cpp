@@ -2,6 +2,7 @@
 // clock the test moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,43 @@ TEST(MainLoop, AHundredLateFramesInARowGiveTheDelayWarningOnce) {
     EXPECT_NEAR(rig.warnings[0], (199 * 54.0 + 10) / 201, 0.01);
     for (int i = 0; i < 200; ++i) LatePass(loop, *rig.session, 80);
     EXPECT_EQ(rig.warnings.size(), 1u) << "once per scene";
+}
+
+// The assembly's message window comes up during the pre-calculation period and goes when it
+// ends, also when the scene is initialised in the middle of it and the new scene has none.
+TEST(MainLoop, TheAssemblyWindowGoesWhenTheAssemblyEndsOrIsClearedAway) {
+    LoopRig rig;
+    LoopHooks hooks = rig.Hooks();
+    hooks.showProgress = [&rig](const std::string& title, const std::string&, int) {
+        rig.progress.push_back("show " + title);
+    };
+    hooks.setProgress = [&rig](int percent) { rig.progress.push_back("set " + std::to_string(percent)); };
+    hooks.hideProgress = [&rig] { rig.progress.push_back("hide"); };
+    MainLoop loop(*rig.session, hooks, FakeClock);
+    SimSettings& settings = rig.session->scene().settings;
+    auto runFrames = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            fakeNow += settings.frameTime * 1.01;
+            ASSERT_TRUE(loop.Pass());
+        }
+    };
+    fakeNow = 4000;
+    settings.PreCalcTime = 0.5;  // 30 frames
+    runFrames(40);
+    ASSERT_FALSE(rig.progress.empty());
+    EXPECT_EQ(rig.progress.front(), "show 模型の組み立て中...");
+    EXPECT_EQ(rig.progress.back(), "hide");
+    EXPECT_EQ(std::count(rig.progress.begin(), rig.progress.end(), "hide"), 1);
+
+    rig.progress.clear();
+    rig.session->Initialise();
+    settings.PreCalcTime = 0.5;
+    runFrames(15);
+    ASSERT_FALSE(rig.progress.empty());
+    EXPECT_EQ(rig.progress.front(), "show 模型の組み立て中...");
+    rig.session->Initialise();  // the new scene has no pre-calculation period
+    runFrames(3);
+    EXPECT_EQ(rig.progress.back(), "hide");
 }
 
 TEST(MainLoop, PassesAreDueOneFrameTimeAfterThePreviousAndBusyPassesCountNothing) {
