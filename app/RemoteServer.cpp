@@ -1,5 +1,6 @@
 #include "app/RemoteServer.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +32,14 @@ bool PeerIsThisUser(int fd) {
     ucred cred{};
     socklen_t length = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
+}
+
+// The peer has closed its end altogether: a sender that gave up waiting (a modal dialog held the
+// window) must not have its script run later, when nobody hears of it and it may have been sent
+// again. A peer that only shut down its writing still waits for the answer.
+bool PeerHasHungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
 }
 
 std::string Seconds(RemoteServer::Clock::duration d) {
@@ -162,6 +171,10 @@ void RemoteServer::Read(Client& c, const Handler& handler) {
         }
         if (c.header.state == RequestHeader::State::Ok &&
             c.in.size() >= c.header.headerBytes + c.header.scriptBytes) {
+            if (PeerHasHungUp(c.fd)) {
+                c.done = true;
+                return;
+            }
             std::string script = c.in.substr(c.header.headerBytes, c.header.scriptBytes);
             c.in = std::string();
             RemoteReply reply;

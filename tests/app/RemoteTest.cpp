@@ -239,12 +239,24 @@ TEST_F(Remote, BadClientsGetAClearRefusalAndTheServerGoesOn) {
     server.Poll(Echo);
     EXPECT_EQ(server.clientCount(), 0u);
 
-    fd = Connect(server.socketPath());  // sends its whole request and leaves before the answer
+    // Sends its whole request and leaves before the window reads it (a modal dialog held the
+    // window): the script is not run. One that only stops writing still gets its answer.
+    int ran = 0;
+    auto counting = [&ran](const std::string& script) { return ++ran, Echo(script); };
+    fd = Connect(server.socketPath());
     const std::string whole = EncodeRemoteRequest("gone");
     ::send(fd, whole.data(), whole.size(), MSG_NOSIGNAL);
     ::close(fd);
-    server.Poll(Echo);
+    server.Poll(counting);
     EXPECT_EQ(server.clientCount(), 0u);
+    EXPECT_EQ(ran, 0);
+    fd = Connect(server.socketPath());
+    ::send(fd, whole.data(), whole.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    server.Poll(counting);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ParseRemoteReply(ReadAll(server, fd))->out, "ran: gone\n");
+    ::close(fd);
 
     auto huge = Send(server, std::string(100u << 20, '\''));  // 100 MB
     ASSERT_TRUE(huge) << clientError;
