@@ -1,5 +1,7 @@
 #include "sim/CalcThreads.h"
 
+#include <chrono>
+
 namespace korvan {
 
 namespace {
@@ -26,15 +28,35 @@ void PollPause(int& polls) {
     }
 }
 
+// Frames follow each other at once in a headless run and a benchmark, so a worker never sleeps
+// there; in a window it sleeps in the gap before the next frame is due, and the frame that wakes it
+// starts a few microseconds later on its side (the other threads' first waits absorb that).
+constexpr std::chrono::microseconds kIdleBeforeSleep{1000};
+
+// The worker says it sleeps before it looks at its state word a last time, and a poster writes the
+// state word before it looks whether the worker sleeps (both sequentially consistent): either the
+// worker sees the new state or the poster sees it asleep and wakes it. The wait itself returns at
+// once when the word has already changed.
+void SleepWhileIdle(_DOONECALC& record) {
+    record.sleeping.store(true, std::memory_order_seq_cst);
+    if (record.state.load(std::memory_order_seq_cst) == kIdle)
+        record.state.wait(kIdle, std::memory_order_acquire);
+    record.sleeping.store(false, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void CalcThreadMain(_DOONECALC* record, PhaseShare* share) {
+    using Clock = std::chrono::steady_clock;
     int polls = 0;
+    Clock::time_point idleSince = Clock::now();
     for (;;) {
         const int state = record->state.load(std::memory_order_acquire);
         if (state == kQuit) return;
         if (state != kWorkPosted) {
             PollPause(polls);
+            // The clock is read only at the yields, so the spin between them stays short.
+            if (polls == 0 && Clock::now() - idleSince >= kIdleBeforeSleep) SleepWhileIdle(*record);
             continue;
         }
         polls = 0;
@@ -43,7 +65,13 @@ void CalcThreadMain(_DOONECALC* record, PhaseShare* share) {
         int expected = kWorkPosted;
         record->state.compare_exchange_strong(expected, kIdle, std::memory_order_release,
                                               std::memory_order_relaxed);
+        idleSince = Clock::now();
     }
+}
+
+void CalcThreads::Post(_DOONECALC& record, int state) {
+    record.state.store(state, std::memory_order_seq_cst);
+    if (record.sleeping.load(std::memory_order_seq_cst)) record.state.notify_one();
 }
 
 void CalcThreads::Start(int threadCount, PhaseShare& share) {
@@ -64,7 +92,7 @@ void CalcThreads::Stop() {
     for (int t = 0; t < count_; ++t) {
         _DOONECALC& r = Record(t);
         if (!r.threadHandle.joinable()) continue;
-        r.state.store(kQuit, std::memory_order_release);
+        Post(r, kQuit);
         r.threadHandle.join();
     }
     records_.reset();
@@ -72,7 +100,7 @@ void CalcThreads::Stop() {
 }
 
 void CalcThreads::RunFrame() {
-    for (int t = 1; t < count_; ++t) Record(t).state.store(kWorkPosted, std::memory_order_release);
+    for (int t = 1; t < count_; ++t) Post(Record(t), kWorkPosted);
     share_->RunShare(Record(0));
     int polls = 0;
     for (int t = 1; t < count_; ++t)

@@ -10,8 +10,11 @@
 // point of its share with Signal (release), and another that must not go on before that point
 // waits with WaitFor until the count has come as far (acquire). A count once seen stays true, as
 // the counts only grow: a thread may keep the least count it saw and look again only when it needs
-// more. Every thread passes the same points in a frame, so the counts agree between frames. Nobody
-// blocks: waiting is polling, with a short spin and then a yield between polls.
+// more. Every thread passes the same points in a frame, so the counts agree between frames. Within
+// a frame nobody blocks: waiting is polling, with a short spin and then a yield between polls.
+// Between frames a worker polls the same way for a millisecond and then sleeps until the next
+// frame is posted, so a window that waits for its next frame, or stands still behind a dialog,
+// leaves the processors to drawing and to other programs.
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -38,6 +41,8 @@ struct alignas(64) _DOONECALC {
     alignas(64) std::atomic<int> state{0};  // kWorkPosted, kIdle (idle or done), kQuit
     // Points of the frames' shares this thread has passed since the pool started.
     std::atomic<unsigned> pointsPassed{0};
+    // The worker sleeps on `state` and must be woken when it changes.
+    std::atomic<bool> sleeping{false};
 };
 static_assert(sizeof(_DOONECALC) == 128, "a thread's record is two cache lines");
 
@@ -74,6 +79,8 @@ class CalcThreads {
     // Posts a frame to the workers, runs record 0's share on the calling (main) thread and returns
     // once every worker has finished its share.
     void RunFrame();
+    // Whether the worker of record t is asleep (between frames).
+    bool Sleeping(int t) { return Record(t).sleeping.load(std::memory_order_seq_cst); }
     // Counts the next point of the share of `record`'s thread; returns the count that point has.
     static unsigned Signal(_DOONECALC& record);
     // Whether a thread that has passed `passed` points has passed the point counted `count`. The
@@ -85,6 +92,9 @@ class CalcThreads {
     unsigned WaitFor(unsigned count, int threadCount);
 
   private:
+    // Sets a worker's state word and wakes the worker if it sleeps.
+    static void Post(_DOONECALC& record, int state);
+
     std::unique_ptr<_DOONECALC[]> records_;
     int count_ = 0;
     PhaseShare* share_ = nullptr;

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "base/Anomaly.h"
 #include "base/KeyState.h"
+#include "sim/CalcThreads.h"
 #include "sim/ObjBox.h"
 #include "sim/Scheduler.h"
 #include "tests/sim/ChainBox.h"
@@ -356,6 +359,36 @@ TEST(SchedulerThreads, SubStepLoopAllocatesNothing) {
         for (int f = 0; f < 5; ++f) scheduler.RunSimulationFrame();
         EXPECT_EQ(probe.Count(), 0) << threads << " threads";
     }
+}
+
+// Between frames the workers go to sleep, and posting a frame wakes every one of them, however
+// the post falls against a worker that is just going to sleep.
+TEST(SchedulerThreads, WorkersSleepBetweenFramesAndEveryFrameWakesThem) {
+    struct CountingShare : PhaseShare {
+        std::atomic<int> shares{0};
+        void RunShare(_DOONECALC&) override { shares.fetch_add(1, std::memory_order_relaxed); }
+    } share;
+    CalcThreads threads;
+    threads.Start(3, share);
+    auto bothAsleep = [&threads] {
+        for (int polls = 0; polls < 100000; ++polls) {
+            if (threads.Sleeping(1) && threads.Sleeping(2)) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(bothAsleep()) << "idle workers sleep";
+    threads.RunFrame();
+    EXPECT_EQ(share.shares.load(), 3);
+    // Posts at every distance from the moment a worker falls asleep, around one millisecond.
+    for (int frame = 0; frame < 300; ++frame) {
+        std::this_thread::sleep_for(std::chrono::microseconds(frame * 7 % 1500));
+        threads.RunFrame();
+    }
+    EXPECT_EQ(share.shares.load(), 3 * 301);
+    ASSERT_TRUE(bothAsleep());
+    threads.Stop();  // wakes the sleepers to quit
+    EXPECT_EQ(threads.Count(), 0);
 }
 
 }  // namespace
