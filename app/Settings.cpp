@@ -6,9 +6,9 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <variant>
 
+#include "base/FileBytes.h"
 #include "base/LeadingNumber.h"
 #include "base/TextEncoding.h"
 #include "base/Tokens.h"
@@ -158,11 +158,10 @@ std::string SettingsFileBytes(const Settings& settings) {
 }
 
 bool ReadSettings(const std::string& path, Settings& settings) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A settings file has a few dozen lines; anything much larger was never written here.
+    constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 24;
+    std::string bytes;
+    if (ReadFileBytes(path, kMaxSettingsBytes, bytes) != FileBytesStatus::kRead) return false;
     ApplySettingsText(DecodeFileText(bytes), settings);
     return true;
 }

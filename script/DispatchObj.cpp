@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "base/FileBytes.h"
 #include "base/Host.h"
 #include "base/Paths.h"
 #include "script/DispatchApp.h"
@@ -189,7 +189,7 @@ Value AddMeter(HostObject& self, CallArgs& args) {
 Value AddSkin(HostObject& self, CallArgs& args) {
     SceneDocument& doc = Self(self).app().document();
     std::string path = ResolvePath(doc.sceneFolder, args.String(0));
-    if (!std::ifstream(NativePath(path))) {
+    if (!IsReadableFile(NativePath(path))) {
         CurrentHost().ShowMessage(path + "\n\n が見つかりません");
         return Long(0);
     }

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/FileBytes.h"
 #include "base/Host.h"
 #include "base/Paths.h"
 #include "base/TextEncoding.h"
@@ -115,16 +114,31 @@ bool SceneCommands::LoadScene(const std::string& path, int keepMode, int restore
     return loaded;
 }
 
+namespace {
+// A scene file holds about a kilobyte per body: this is tens of thousands of bodies, far more than
+// a scene can be loaded with, and a file beyond it is something else chosen by mistake.
+constexpr std::size_t kMaxSceneFileMegabytes = 64;
+}  // namespace
+
 bool SceneCommands::ReadSceneText(const std::string& path, std::string& text) {
-    std::ifstream file(NativePath(path), std::ios::binary);
-    if (!file) {
-        CurrentHost().ShowMessage(path + " は存在しません");
-        return false;
+    std::string bytes;
+    switch (ReadFileBytes(NativePath(path), kMaxSceneFileMegabytes << 20, bytes)) {
+        case FileBytesStatus::kRead:
+            text = DecodeFileText(bytes);
+            return true;
+        case FileBytesStatus::kNotAFile:
+            CurrentHost().ShowMessage(path + " はファイルではありません");
+            return false;
+        case FileBytesStatus::kTooLarge:
+            CurrentHost().ShowMessage(path + " は大きすぎます (シーンファイルは " +
+                                      std::to_string(kMaxSceneFileMegabytes) + " MB まで)");
+            return false;
+        case FileBytesStatus::kMissing:
+        case FileBytesStatus::kUnreadable:
+            break;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    text = DecodeFileText(bytes.str());
-    return true;
+    CurrentHost().ShowMessage(path + " は存在しません");
+    return false;
 }
 
 void SceneCommands::SplitScriptLines(const std::string& text, std::vector<AddObjEntry>* table) {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 
 #include <unistd.h>
 
 #include "base/Diagnostics.h"
+#include "base/FileBytes.h"
 #include "base/Host.h"
 #include "base/Paths.h"
 
@@ -29,10 +29,6 @@ __attribute__((format(printf, 1, 2))) void ShowMessageFormat(const char* format,
     std::vsnprintf(text.data(), text.size(), format, args);
     va_end(args);
     CurrentHost().ShowMessage(text.data());
-}
-
-bool CanOpen(const std::string& path) {
-    return static_cast<bool>(std::ifstream(NativePath(path), std::ios::binary));
 }
 
 }  // namespace
@@ -74,11 +70,11 @@ HeightGrid CObjGround::HeightGridOf(const ImageBuffer& image) {
 // An image file that has gone since it was read is reported when the model is built, and the
 // ground is built flat (or uncoloured).
 void CObjGround::DropMissingImages() {
-    if (!heightImagePath.empty() && !CanOpen(heightImagePath)) {
+    if (!heightImagePath.empty() && !IsReadableFile(NativePath(heightImagePath))) {
         ShowMessageFormat("%s が見つかりません", heightImagePath.c_str());
         SetHeightImage({}, {});
     }
-    if (!colorImagePath.empty() && !CanOpen(colorImagePath)) {
+    if (!colorImagePath.empty() && !IsReadableFile(NativePath(colorImagePath))) {
         ShowMessageFormat("%s が見つかりません", colorImagePath.c_str());
         SetColorImage({}, {});
     }

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "base/FileBytes.h"
 #include "base/Host.h"
 #include "skin/ImageDecoders.h"
 
 namespace korvan {
 
 namespace {
+
+// Larger than any file of an image within the pixel limit (a 16-bit RGBA picture stored without
+// compression takes 8 bytes a pixel); beyond it a file is not read at all.
+constexpr std::size_t kMaxImageFileBytes = kMaxImagePixels * 8 + (std::size_t{1} << 20);
 
 std::string LowerCase(std::string_view text) {
     std::string out(text);
@@ -79,11 +82,20 @@ ImageResult ReadImageFile(const std::string& path, ImageAlpha alpha) {
     const ImageFormat format = ImageFormatOf(path);
     if (format == ImageFormat::None || format == ImageFormat::Unsupported)
         return DecodeImage(format, {}, alpha);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Failure(ImageStatus::CannotOpen, "cannot open " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return Failure(ImageStatus::CannotOpen, "cannot read " + path);
-    return DecodeImage(format, bytes, alpha);
+    std::string bytes;
+    switch (ReadFileBytes(path, kMaxImageFileBytes, bytes)) {
+        case FileBytesStatus::kRead:
+            break;
+        case FileBytesStatus::kTooLarge:
+            return Failure(ImageStatus::TooLarge, path + " is larger than any image the readers take");
+        case FileBytesStatus::kNotAFile:
+            return Failure(ImageStatus::CannotOpen, path + " is not a file");
+        case FileBytesStatus::kMissing:
+        case FileBytesStatus::kUnreadable:
+            return Failure(ImageStatus::CannotOpen, "cannot open " + path);
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return DecodeImage(format, std::span<const std::uint8_t>(data, bytes.size()), alpha);
 }
 
 ImageResult LoadImage(const std::string& path, ImageAlpha alpha) {

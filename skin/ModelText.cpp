@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
+#include "base/FileBytes.h"
 #include "base/Host.h"
 #include "base/Paths.h"
 #include "base/TextEncoding.h"
@@ -20,23 +20,19 @@ constexpr std::size_t kMaxModelBytes = std::size_t{1} << 31;
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-    std::ifstream in(NativePath(path), std::ios::binary | std::ios::ate);
-    if (!in) {
-        reason = "Not Found " + path;
-        return false;
+    switch (ReadFileBytes(NativePath(path), kMaxModelBytes, bytes)) {
+        case FileBytesStatus::kRead:
+            return true;  // data() keeps a terminating zero past size()
+        case FileBytesStatus::kTooLarge:
+            reason = path + " は大きすぎます";
+            return false;
+        case FileBytesStatus::kMissing:
+        case FileBytesStatus::kNotAFile:
+        case FileBytesStatus::kUnreadable:
+            break;
     }
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxModelBytes) {
-        reason = path + " は大きすぎます";
-        return false;
-    }
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (size > 0 && !in.read(bytes.data(), size)) {
-        reason = "Not Found " + path;
-        return false;
-    }
-    return true;  // data() keeps a terminating zero past size()
+    reason = "Not Found " + path;
+    return false;
 }
 
 bool ParseDouble(std::string_view token, double& value) {

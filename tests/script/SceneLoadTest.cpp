@@ -1,6 +1,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <utility>
 
 #include "SceneFixture.h"
 #include "script/DispatchObj.h"
@@ -229,6 +232,31 @@ TEST_F(SceneLoad, MissingFileShowsBothMessagesAndLeavesTheInitialScene) {
     EXPECT_EQ(document.scene.Body(0)->displayName, "地面");
     ASSERT_EQ(document.views.size(), 1u);
     EXPECT_EQ(document.views[0]->displayName, "メイン");
+}
+
+// A folder, a device or a file far too large for a scene is named for what it is, and nothing of
+// it is read.
+TEST_F(SceneLoad, WhatIsNotASceneFileIsRefusedWithItsReason) {
+    const std::string folder = dir.string();
+    {
+        std::ofstream huge(dir / "huge.txt", std::ios::binary);
+        huge.seekp((64 << 20) + 1);
+        huge.put('\'');
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, folder + " はファイルではありません"},
+        {"/dev/zero", "/dev/zero はファイルではありません"},
+        {(dir / "huge.txt").string(),
+         (dir / "huge.txt").string() + " は大きすぎます (シーンファイルは 64 MB まで)"},
+    };
+    for (const auto& [path, message] : cases) {
+        host.messages.clear();
+        EXPECT_FALSE(commands.LoadScene(path, 0, 0)) << path;
+        ASSERT_EQ(host.messages.size(), 2u) << path;
+        EXPECT_EQ(host.messages[0], message);
+        EXPECT_EQ(host.messages[1], path + " の読み込みに失敗しました");
+        EXPECT_EQ(document.scene.Count(), 1) << "the initial scene";
+    }
 }
 
 TEST_F(SceneLoad, ScriptErrorReportsTheLinesAroundItAndLeavesTheInitialScene) {

@@ -2,6 +2,7 @@
 
 // The image readers' own rules: pixel layout, choice of reader by extension, failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -88,9 +89,18 @@ TEST_F(ImageLoading, PathWithoutDotGivesAnEmptyImageSilently) {
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(ImageLoading, MissingFileCannotBeOpened) {
-    EXPECT_EQ(LoadImage("/nonexistent/dir/x.png", ImageAlpha::Drop).status, ImageStatus::CannotOpen);
+// A missing file, a folder and a pipe named like pictures (a scene may name anything): nothing is
+// read, and the pipe is not waited on.
+TEST_F(ImageLoading, WhatIsNotAFileCannotBeOpened) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvan_image_open_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.bmp");
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    for (const auto& path :
+         {std::filesystem::path("/nonexistent/dir/x.png"), dir / "folder.bmp", dir / "pipe.png"})
+        EXPECT_EQ(LoadImage(path.string(), ImageAlpha::Drop).status, ImageStatus::CannotOpen) << path;
     EXPECT_TRUE(host.messages.empty());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ImageLoading, FileOnDiskIsDecoded) {
