@@ -75,11 +75,6 @@ class TerminatingSignals {
     struct sigaction oldTerm_ {};
 };
 
-std::vector<std::string> BackupNamesOfThisProcess() {
-    auto names = BackupFileNames(FindTemporaryFolder(), static_cast<int>(::getpid()));
-    return {names.begin(), names.end()};
-}
-
 }  // namespace
 
 int RunHeadless(const std::vector<std::string>& args) {
@@ -103,7 +98,8 @@ int RunHeadless(const std::vector<std::string>& args) {
 
     // The same wiring as the window's: every body created is backed up, undo walks the ring and
     // an anomaly steps back through it. The ring's files go when `backups` does.
-    SceneBackups backups(BackupNamesOfThisProcess());
+    const BackupRingFiles ring = MakeBackupRing(FindTemporaryFolder(), static_cast<int>(::getpid()));
+    SceneBackups backups(ring.names, ring.folder);
     SceneDocument document;
     // The folders the window uses: files a scene names are also looked for among the resources.
     const ProgramFolders folders = FindProgramFolders();

@@ -81,16 +81,25 @@ std::string FindTemporaryFolder() {
     return TemporaryFolder(Environment("TMPDIR"));
 }
 
-std::string BackupFileName(std::string_view temporaryFolder, int index, int processId) {
+std::string BackupFileName(std::string_view folder, int index, int processId) {
     char name[64];
     std::snprintf(name, sizeof name, "~$KORVAN3_BKUP%d_%d.txt", index, processId);
-    return std::string(temporaryFolder) + "/" + name;
+    return std::string(folder) + "/" + name;
 }
 
-std::array<std::string, kBackupFileCount> BackupFileNames(std::string_view temporaryFolder, int processId) {
+std::array<std::string, kBackupFileCount> BackupFileNames(std::string_view folder, int processId) {
     std::array<std::string, kBackupFileCount> names;
-    for (int i = 0; i < kBackupFileCount; ++i) names[i] = BackupFileName(temporaryFolder, i, processId);
+    for (int i = 0; i < kBackupFileCount; ++i) names[i] = BackupFileName(folder, i, processId);
     return names;
+}
+
+BackupRingFiles MakeBackupRing(std::string_view temporaryFolder, int processId) {
+    BackupRingFiles ring;
+    std::string pattern = std::string(temporaryFolder) + "/KORVAN3-XXXXXX";
+    if (::mkdtemp(pattern.data())) ring.folder = pattern;  // mode 0700
+    const auto names = BackupFileNames(ring.folder.empty() ? temporaryFolder : ring.folder, processId);
+    ring.names.assign(names.begin(), names.end());
+    return ring;
 }
 
 }  // namespace korvan

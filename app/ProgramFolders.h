@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvan {
 
@@ -46,8 +47,19 @@ inline constexpr int kBackupFileCount = 10;
 std::string TemporaryFolder(std::string_view tmpdir);
 std::string FindTemporaryFolder();
 
-// temporaryFolder + "/" + "~$KORVAN3_BKUP<index>_<processId>.txt".
-std::string BackupFileName(std::string_view temporaryFolder, int index, int processId);
-std::array<std::string, kBackupFileCount> BackupFileNames(std::string_view temporaryFolder, int processId);
+// folder + "/" + "~$KORVAN3_BKUP<index>_<processId>.txt".
+std::string BackupFileName(std::string_view folder, int index, int processId);
+std::array<std::string, kBackupFileCount> BackupFileNames(std::string_view folder, int processId);
+
+// The backup ring of a process. Its names are easy to foresee, and in a temporary folder that all
+// users share anyone could put a link, a pipe or a file of their own under them first, for the
+// program to write through or to load on undo. So the ring lives in a folder made for it alone,
+// "KORVAN3-" and six random characters, that only this user can enter; `folder` is empty and the
+// files lie in the temporary folder itself when no folder can be made there.
+struct BackupRingFiles {
+    std::string folder;
+    std::vector<std::string> names;
+};
+BackupRingFiles MakeBackupRing(std::string_view temporaryFolder, int processId);
 
 }  // namespace korvan

@@ -6,20 +6,12 @@
 
 namespace korvan {
 
-namespace {
-
-std::vector<std::string> RingNames(int processId) {
-    auto names = BackupFileNames(FindTemporaryFolder(), processId);
-    return {names.begin(), names.end()};
-}
-
-}  // namespace
-
 Session::Session(ProgramFolders programFolders, Settings startSettings, int logicalProcessorCount,
                  int processId)
     : folders(std::move(programFolders)),
       settings(std::move(startSettings)),
-      backups(RingNames(processId)),
+      backupRing(MakeBackupRing(FindTemporaryFolder(), processId)),
+      backups(backupRing.names, backupRing.folder),
       application(std::make_shared<CDispatchAPP>(document, backups.ScriptHooks())),
       commands(document, application, backups.SceneHooks([this] {
           SceneServices services;

@@ -39,6 +39,7 @@ class Session {
     Settings settings;
 
     SceneDocument document;
+    BackupRingFiles backupRing;  // where the backups lie; before `backups`, which uses it
     SceneBackups backups;
     std::shared_ptr<CDispatchAPP> application;
     SceneCommands commands;

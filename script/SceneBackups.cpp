@@ -14,7 +14,8 @@
 
 namespace korvan {
 
-SceneBackups::SceneBackups(std::vector<std::string> names) : names_(std::move(names)) {
+SceneBackups::SceneBackups(std::vector<std::string> names, std::string ownFolder)
+    : names_(std::move(names)), ownFolder_(std::move(ownFolder)) {
     if (names_.empty()) names_.push_back("~$KORVAN3_BKUP0.txt");
     positions_.size = static_cast<int>(names_.size());
     waiting_.resize(names_.size());
@@ -22,6 +23,7 @@ SceneBackups::SceneBackups(std::vector<std::string> names) : names_(std::move(na
 
 SceneBackups::~SceneBackups() {
     DeleteFiles();
+    if (!ownFolder_.empty()) ::rmdir(NativePath(ownFolder_).c_str());  // only when empty
 }
 
 void SceneBackups::DeleteFiles() const {

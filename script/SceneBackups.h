@@ -39,9 +39,10 @@ struct BackupPositions {
 
 class SceneBackups {
   public:
-    // `names` are the ring's files, one per position modulo their count.
-    explicit SceneBackups(std::vector<std::string> names);
-    // Deletes every file of the ring.
+    // `names` are the ring's files, one per position modulo their count; `ownFolder`, when given,
+    // is a folder made for them alone.
+    explicit SceneBackups(std::vector<std::string> names, std::string ownFolder = {});
+    // Deletes every file of the ring, and its own folder.
     ~SceneBackups();
     SceneBackups(const SceneBackups&) = delete;
     SceneBackups& operator=(const SceneBackups&) = delete;
@@ -79,6 +80,7 @@ class SceneBackups {
 
   private:
     std::vector<std::string> names_;
+    std::string ownFolder_;
     BackupPositions positions_;
     SceneCommands* commands_ = nullptr;
     bool loading_ = false;   // a backup is being loaded: body creation takes no backups

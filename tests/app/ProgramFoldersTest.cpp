@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/ProgramFolders.h"
 #include "app/Settings.h"
+#include "script/SceneBackups.h"
 
 namespace korvan {
 namespace {
@@ -84,6 +86,35 @@ TEST(BackupNames, TenNamesInTheTemporaryFolderCarryTheProcessId) {
     EXPECT_EQ(names[9], "/var/tmp/~$KORVAN3_BKUP9_4242.txt");
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 10u);
     EXPECT_NE(BackupFileNames("/tmp", 4242)[5], BackupFileNames("/tmp", 4243)[5]);
+}
+
+// The ring of a process lies in a folder of its own that nobody else can enter, with a name
+// nobody can foresee, and goes with the ring; a temporary folder where none can be made keeps the
+// files itself.
+TEST(BackupNames, TheRingLivesInAPrivateFolderOfItsOwnAndGoesWithIt) {
+    const fs::path tmp = fs::temp_directory_path() / ("korvan-ring-" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    const BackupRingFiles ring = MakeBackupRing(tmp.string(), 4242);
+    ASSERT_FALSE(ring.folder.empty());
+    EXPECT_EQ(fs::path(ring.folder).parent_path(), tmp);
+    EXPECT_EQ(fs::path(ring.folder).filename().string().rfind("KORVAN3-", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(ring.folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(ring.names.size(), std::size_t(kBackupFileCount));
+    EXPECT_EQ(ring.names[3], ring.folder + "/~$KORVAN3_BKUP3_4242.txt");
+    EXPECT_NE(MakeBackupRing(tmp.string(), 4242).folder, ring.folder) << "a second ring gets its own";
+    {
+        SceneBackups backups(ring.names, ring.folder);
+        std::ofstream(ring.names[0]) << "a backup";
+    }
+    EXPECT_FALSE(fs::exists(ring.folder));
+
+    const BackupRingFiles nowhere = MakeBackupRing((tmp / "missing").string(), 7);
+    EXPECT_TRUE(nowhere.folder.empty());
+    EXPECT_EQ(nowhere.names[0], (tmp / "missing").string() + "/~$KORVAN3_BKUP0_7.txt");
+    fs::remove_all(tmp);
 }
 
 }  // namespace
