@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,13 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+#include <limits>
 #include <thread>
 
 #include "app/RemoteFolder.h"
+#include "base/FileBytes.h"
 
 namespace korvan {
 
@@ -123,13 +122,10 @@ std::optional<SendArgs> ParseSendArgs(const std::vector<std::string>& args, std:
 // The script an operand stands for: standard input, a file, or the text itself.
 std::optional<std::string> ScriptOf(const std::string& operand, std::string& error) {
     if (operand == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    struct stat st {};
-    if (::stat(operand.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        std::ifstream in(operand, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in) return text.str();
-    }
+    // However large, the window judges its size and says so.
+    std::string text;
+    if (ReadFileBytes(operand, std::numeric_limits<std::size_t>::max(), text) == FileBytesStatus::kRead)
+        return text;
     if (operand.find_first_of(" \t\n") != std::string::npos) return operand;
     error = "cannot read the script file " + operand;
     return std::nullopt;
