@@ -47,6 +47,10 @@ int RunWindow(int argc, char** argv) {
         std::fprintf(stderr, "KORVAN3: %s\n", error.c_str());
         return 2;
     }
+    if (options->help) {
+        std::fputs(WindowUsage(), stdout);
+        return 0;
+    }
     if (!HasDisplay(Environment)) {
         std::fprintf(stderr,
                      "KORVAN3: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "

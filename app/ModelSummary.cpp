@@ -20,8 +20,13 @@ std::string ModelSummaryLine(const CMQOfile& model, double seconds) {
 }
 
 int RunModelSummary(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0] == "--help") {
-        std::fprintf(stderr, "usage: KORVAN3 --model FILE   (FILE: .obj or .mqo)\n");
+    const char* usage = "usage: KORVAN3 --model FILE   (FILE: .obj or .mqo)\n";
+    if (args.size() == 1 && args[0] == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (args.size() != 1) {
+        std::fputs(usage, stderr);
         return 2;
     }
     CMQOfile model;

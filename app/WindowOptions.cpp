@@ -44,6 +44,8 @@ std::optional<WindowOptions> ParseWindowOptions(const std::vector<std::string>& 
             o.quitAfter = *frames;
         } else if (a == "--timing") {
             o.timing = true;
+        } else if (a == "--help") {
+            o.help = true;
         } else if (a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -58,6 +60,25 @@ std::optional<WindowOptions> ParseWindowOptions(const std::vector<std::string>& 
         }
     }
     return o;
+}
+
+const char* WindowUsage() {
+    return "Usage: KORVAN3 [SCENE] [/oculus|/nooculus] [/width N /height N] [options]\n"
+           "Opens the window and loads SCENE; without one, the dialog to open a scene file comes up.\n"
+           "  /oculus, /nooculus     use the head-mounted display, or do not, without asking\n"
+           "  /width N /height N     the main view's size on the head-mounted display\n"
+           "  --settings FILE        read and write this settings file instead of the program's own\n"
+           "  --key VK@FROM-TO       hold a virtual key (code or name such as VK_UP) during frames\n"
+           "                         FROM..TO, counted from the start; repeatable\n"
+           "  --quit-after N         close after N frames, answering every question by its default\n"
+           "  --screenshot FILE      with --quit-after: a picture of the window just before closing\n"
+           "  --timing               with --quit-after: how late the frames started\n"
+           "  --unattended           acknowledge messages and take the default answer to questions\n"
+           "  --help                 this text\n"
+           "Other ways to run (each takes --help):\n"
+           "  KORVAN3 --headless SCENE [options]   run a scene without a window\n"
+           "  KORVAN3 --send FILE|-|TEXT            run a script in the open window\n"
+           "  KORVAN3 --model FILE                  read a model file and print a summary\n";
 }
 
 bool HasDisplay(const char* (*get)(const char*)) {

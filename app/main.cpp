@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
 #ifdef KORVAN_HAS_WINDOW
     return korvan::RunWindow(argc, argv);
 #else
+    const bool help = args.size() == 1 && args[0] == "--help";
     std::fprintf(
-        stderr,
+        help ? stdout : stderr,
         "KORVAN3: this build has no window; run a scene with\n  KORVAN3 --headless SCENE [options]\n"
         "(--headless --help lists the options), or read a model file with\n  KORVAN3 --model FILE\n");
-    return 2;
+    return help ? 0 : 2;
 #endif
 }

@@ -23,6 +23,8 @@ TEST(Arguments, WindowTakesSceneKeysAndLeavesSlashWordsToStartUp) {
     EXPECT_EQ(o->quitAfter, 20);
     EXPECT_EQ(o->screenshot, "s.png");
     EXPECT_TRUE(o->unattended);
+    EXPECT_FALSE(o->help);
+    EXPECT_TRUE(ParseWindowOptions({"car.txt", "--help"}, error)->help);
 }
 
 TEST(Arguments, HeadlessTakesNumbersInRange) {

@@ -7,6 +7,10 @@ fail=0
 check() { if eval "$2"; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi; }
 
 "$exe" --headless --help >/dev/null; check "help exits 0" '[ $? -eq 0 ]'
+# The program's own --help (with or without a window in the build) names the headless runner,
+# on standard output, and needs no display.
+out=$(DISPLAY= WAYLAND_DISPLAY= "$exe" --help 2>/dev/null); code=$?
+check "program help exits 0 and shows the ways to run" '[ $code -eq 0 ] && [[ "$out" == *"KORVAN3 --headless SCENE"* ]]'
 "$exe" --headless >/dev/null 2>&1; check "no scene is a bad argument" '[ $? -eq 2 ]'
 "$exe" --headless x.txt --frames nine >/dev/null 2>&1; check "bad number is a bad argument" '[ $? -eq 2 ]'
 "$exe" --headless x.txt --key VK_NOPE@0-1 >/dev/null 2>&1; check "unknown key name is a bad argument" '[ $? -eq 2 ]'

@@ -18,5 +18,7 @@ out=$("$exe" --model "$tmp/bad.obj" 2>"$tmp/err"); code=$?
 check "a bad model exits 1" '[ $code -eq 1 ] && [ -z "$out" ]'
 check "the reason names the file and line" 'grep -q "bad.obj の 2 行目" "$tmp/err"'
 "$exe" --model >/dev/null 2>&1; check "no file is a bad argument" '[ $? -eq 2 ]'
+out=$("$exe" --model --help 2>/dev/null); code=$?
+check "help exits 0 with the usage on stdout" '[ $code -eq 0 ] && [[ "$out" == usage:* ]]'
 rm -rf "$tmp"
 exit $fail
