@@ -2,12 +2,13 @@
 // The main view: the OpenGL surface the scene is drawn in (a compatibility-profile context, so
 // the fixed-function pipeline is there). The main loop asks it to draw once per due pass; it
 // does not draw on its own. Keys reach the virtual-key table through the keyboard feeder, not
-// through this widget.
+// through this widget; mouse drags and the wheel move the active view's camera.
 #include <QOpenGLWidget>
 #include <functional>
 
 #include "render/GlProbe.h"
 #include "render/SceneDrawer.h"
+#include "ui/MouseNavigator.h"
 
 namespace korvan {
 
@@ -42,6 +43,9 @@ class ChildView : public QOpenGLWidget {
     void initializeGL() override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
@@ -50,10 +54,13 @@ class ChildView : public QOpenGLWidget {
     ContextChoice contextChoice_;
     SceneDrawer drawer_;
     bool listsStale_ = false;  // display lists to be released at the next frame (context current)
+    MouseNavigator navigator_;
 
     void ReleaseGl();
+    MousePoint DevicePoint(const QPointF& point) const;
+    CWndView* ActiveView() const;  // null when no view is active or the scene is being rebuilt
     // The view seen at the point becomes active; outside every view the old one stays.
-    void ChooseActiveView(const QPoint& point);
+    void ChooseActiveView(MousePoint point);
 };
 
 }  // namespace korvan

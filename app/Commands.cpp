@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/QtHost.h"
 #include "app/Session.h"
+#include "ui/CameraNavigation.h"
 
 namespace korvan {
 
@@ -96,7 +97,6 @@ bool IsNotAvailableYet(int id) {
         case ID_STEREO:
         case ID_SHADOW_SETTINGS:
         case ID_SHOW_HIDE_ALL:
-        case ID_VIEW_RESET:
             return true;
         default:
             return false;
@@ -175,6 +175,13 @@ CWndView* Commands::ActiveView() const {
     return views[static_cast<std::size_t>(index)].get();
 }
 
+// The active view, or every view when none is active, goes back to its initial viewpoint.
+void Commands::ResetViewpoints() {
+    SceneDocument& doc = session_.document;
+    if (CWndView* view = ActiveView()) return ResetViewpoint(doc, *view);
+    for (auto& view : doc.views) ResetViewpoint(doc, *view);
+}
+
 bool Commands::Run(int id) {
     if (!IsEnabled(id)) return false;
     if (IsNotAvailableYet(id)) {
@@ -251,6 +258,9 @@ bool Commands::Run(int id) {
         case ID_VIEW_PROJECTION:
             if (dialogs_.cameraDialog) dialogs_.cameraDialog(id == ID_VIEW_SETTINGS ? 0 : 1);
             return true;
+        case ID_VIEW_RESET:
+            ResetViewpoints();
+            return call(dialogs_.viewEdited);
         case ID_VIEW_FIX_VERTICAL:
         case ID_VIEW_FIX_HORIZONTAL:
             if (CWndView* view = ActiveView()) {

@@ -56,6 +56,7 @@ class Commands {
 
     bool VideoDialogVisible() const;
     CWndView* ActiveView() const;
+    void ResetViewpoints();
     // The save question before a load or an initialise; false when the user cancelled.
     bool OfferToSave(bool ask, const char* question);
     void NotAvailableYet();

@@ -45,29 +45,6 @@ void ViewProperty(MemberTable& t, const char* name, ParamType type,
                                      [apply](CDispatchWndView& o, const Value& v) { apply(o.view(), v); });
 }
 
-// Sets the user camera and carries it into the mounts that ride with it, in body coordinates.
-void PlaceCamera(CDispatchWndView& object, const Viewpoint& camera) {
-    CWndView& view = object.view();
-    view.SetViewpoint(camera);
-    if (view.mouseLock) return;
-    SceneDocument& doc = object.app().document();
-    int index = doc.IndexOf(&view);
-    Viewpoint now = view.GetViewpoint();
-    for (int i = 0; i < doc.scene.Count(); ++i) {
-        CObj* body = doc.scene.Body(i);
-        for (std::size_t k = 0; k < body->mountedViews.size(); ++k) {
-            if (body->mountedViews[k] != index) continue;
-            Vec3 eye = body->ToBodyPoint(0, now.eye);
-            Vec3 target = body->ToBodyPoint(0, now.target);
-            Vec3 up = body->ToBodyVector(0, now.up);
-            double* v = body->viewpoints[k].values;
-            const Vec3 parts[3] = {eye, target, up};
-            for (int p = 0; p < 3; ++p)
-                for (int c = 0; c < 3; ++c) v[3 * p + c] = parts[p][c];
-        }
-    }
-}
-
 void AddViewMembers(MemberTable& t) {
     ViewProperty(t, "mirror", L, [](CWndView& v, const Value& x) { v.mirror = vbs::ToLong(x); });
     ViewProperty(t, "projection", D, [](CWndView& v, const Value& x) { v.projection = vbs::ToDouble(x); });
@@ -92,7 +69,8 @@ void AddViewMembers(MemberTable& t) {
                     Viewpoint camera{{a.Double(0), a.Double(1), a.Double(2)},
                                      {a.Double(3), a.Double(4), a.Double(5)},
                                      {a.Double(6), a.Double(7), a.Double(8)}};
-                    PlaceCamera(ViewObject(s), camera);
+                    auto& object = ViewObject(s);
+                    object.app().document().PlaceCamera(object.view(), camera);
                     return Long(0);
                 });
     t.AddMethod("GetViewpoint", std::vector<vbs::Param>(9, Out(D)), [](HostObject& s, CallArgs& a) {

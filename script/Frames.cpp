@@ -37,6 +37,14 @@ void CWndView::SetViewpoint(const Viewpoint& camera) {
     std::fill(std::begin(lastMountCamera), std::end(lastMountCamera), 0.0);
 }
 
+void CWndView::SetModelView(const Mat4& m) {
+    Mat4 baseInverse = Mat4::Identity();
+    InvertByCofactors(basePart, baseInverse);
+    modelView = m;
+    userPart = baseInverse * m;
+    InvertByCofactors(modelView, modelViewInverse);
+}
+
 Viewpoint CWndView::GetViewpoint() const {
     Mat4 inverse;
     if (!InvertByCofactors(userPart, inverse)) return {};

@@ -61,6 +61,7 @@ class CWndView : public CWndBase {
     Mat4 userPart;          // the camera the user and scripts set
     Mat4 basePart = Mat4::Identity();
     double lastMountCamera[9] = {};
+    Viewpoint initialViewpoint{{1, 1, 1}, {0, 0, 0}, {0, 0, 1}};  // where "reset viewpoint" puts it
     bool hasPicture = false;
     ViewPicture picture;
 
@@ -69,6 +70,9 @@ class CWndView : public CWndBase {
     void SetViewpoint(const Viewpoint& camera);
     // From userPart^-1: eye = column 3 + column 2, target = column 3, up = column 1 normalised.
     Viewpoint GetViewpoint() const;
+    // The mouse turns, pans and scales the matrix drawing uses; the user part follows it
+    // (userPart = basePart^-1 modelView), and a mount takes the change over at the next frame.
+    void SetModelView(const Mat4& m);
 
     void WriteAttributeLines(SceneLines& out) const override;
 };

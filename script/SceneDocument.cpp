@@ -57,6 +57,24 @@ void SceneDocument::MountView(CObj* body, int index, const _VIEWPOINT& camera) {
     body->viewpoints.push_back(camera);
 }
 
+void SceneDocument::PlaceCamera(CWndView& view, const Viewpoint& camera) {
+    view.SetViewpoint(camera);
+    if (view.mouseLock) return;
+    const int index = IndexOf(&view);
+    const Viewpoint now = view.GetViewpoint();
+    for (int i = 0; i < scene.Count(); ++i) {
+        CObj* body = scene.Body(i);
+        for (std::size_t k = 0; k < body->mountedViews.size(); ++k) {
+            if (body->mountedViews[k] != index) continue;
+            const Vec3 parts[3] = {body->ToBodyPoint(0, now.eye), body->ToBodyPoint(0, now.target),
+                                   body->ToBodyVector(0, now.up)};
+            double* v = body->viewpoints[k].values;
+            for (int p = 0; p < 3; ++p)
+                for (int c = 0; c < 3; ++c) v[3 * p + c] = parts[p][c];
+        }
+    }
+}
+
 CObj* SceneDocument::MountOf(int index) const {
     for (int i = 0; i < scene.Count(); ++i) {
         const auto& m = scene.Body(i)->mountedViews;

@@ -48,6 +48,9 @@ class SceneDocument {
     // Mounts view `index` on body with the camera given in body coordinates; a view rides on
     // one body only, so every other mount of it is removed.
     void MountView(CObj* body, int index, const _VIEWPOINT& camera);
+    // Sets the view's camera and, unless the view's mouse lock is on, carries it into the mount
+    // the view rides on, in that body's coordinates.
+    void PlaceCamera(CWndView& view, const Viewpoint& camera);
     // The body carrying view `index`, or null.
     CObj* MountOf(int index) const;
 

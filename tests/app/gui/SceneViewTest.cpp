@@ -9,9 +9,12 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "app/CommandIds.h"
 #include "tests/support/TestBmp.h"
 #include "ui/CameraDialog.h"
 
@@ -164,8 +167,8 @@ TEST(SceneView, TheViewMenuOpensTheCameraDialogOnTheClickedView) {
         menu->close();
     });
     picker.start(20);
-    // Through the window, as the window system delivers it: that is where a right press becomes a
-    // context-menu request.
+    // Through the window, as the window system delivers it: a right press and release in one place
+    // is a click that opens the menu.
     QTest::mouseClick(view.window()->windowHandle(), Qt::RightButton, {}, view.mapTo(view.window(), inSide));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000)) << "the scene menu did not open";
     ASSERT_TRUE(chosen) << "no enabled item for the view's projection";
@@ -373,6 +376,70 @@ G.SetColorBmp "colour.bmp"
     EXPECT_EQ(Count(image, left, IsRed), 64);
     EXPECT_EQ(Count(image, right, IsBlue), 64);
     EXPECT_EQ(Count(image, left, IsBlue) + Count(image, right, IsRed), 0);
+}
+
+// The mouse on the view, as the window system delivers it: a right drag zooms and opens no menu,
+// both buttons pan, the middle button turns the camera about its target, the wheel comes nearer,
+// and "reset viewpoint" puts the view back at its initial viewpoint.
+TEST(SceneView, TheMouseZoomsPansAndTurnsTheViewItIsOver) {
+    const SceneFile scene(R"(
+Set V = Application.AddObj( "VIEW" , "main" )
+V.SetViewpoint 0, -10, 0, 0, 0, 0
+Set Red = Application.AddObj( "BOX" , "red" )
+Red.RHO = -1
+Red.ColorR = 1
+Red.ColorG = 0
+Red.ColorB = 0
+)");
+    Window w(On(scene.Path()));
+    ASSERT_TRUE(w.RunFrames(2));
+    ChildView& view = *w.frame->view();
+    CWndView& camera = *w.session->document.views[0];
+    QWindow* window = view.window()->windowHandle();
+    const QPoint centre = view.mapTo(view.window(), view.rect().center());
+    auto drag = [&](std::initializer_list<Qt::MouseButton> buttons, QPoint by) {
+        for (Qt::MouseButton b : buttons) QTest::mousePress(window, b, {}, centre);
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(window, centre + by * step / 4);
+        for (Qt::MouseButton b : buttons) QTest::mouseRelease(window, b, {}, centre + by);
+        return w.RunFrames(2);
+    };
+    auto picture = [&] { return view.grabFramebuffer(); };
+    // A menu that opens runs its own event loop: it is noted and closed.
+    bool menuOpened = false;
+    QTimer menuCloser;
+    QObject::connect(&menuCloser, &QTimer::timeout, [&] {
+        if (QWidget* menu = QApplication::activePopupWidget()) menuOpened = true, menu->close();
+    });
+    menuCloser.start(20);
+    const QImage start = picture();
+    const QRect area = DrawingArea(view.drawer().Layouts()[0], start.height());
+    const int startCount = Count(start, area, IsRed);
+    ASSERT_GT(startCount, 50);
+
+    ASSERT_TRUE(drag({Qt::RightButton}, QPoint(40, 0)));
+    EXPECT_FALSE(menuOpened) << "a right drag opened the menu";
+    const QImage zoomed = picture();
+    EXPECT_GT(Count(zoomed, area, IsRed), 1.5 * startCount);
+
+    const QPointF before = Centre(zoomed, area, IsRed);
+    ASSERT_TRUE(drag({Qt::MiddleButton, Qt::RightButton}, QPoint(-30, 0)));
+    EXPECT_LT(Centre(picture(), area, IsRed).x(), before.x() - 30) << "the box follows the pan to the left";
+
+    const Vec3 look = camera.GetViewpoint().target - camera.GetViewpoint().eye;
+    ASSERT_TRUE(drag({Qt::MiddleButton}, QPoint(40, 0)));
+    const Vec3 turned = camera.GetViewpoint().target - camera.GetViewpoint().eye;
+    EXPECT_NEAR(Length(turned), Length(look), 1e-9) << "turning keeps the distance";
+    EXPECT_GT(Length(Normalized(turned) - Normalized(look)), 0.3) << "and turns the line of sight";
+
+    QWheelEvent notch(QPointF(view.rect().center()), QPointF(view.mapToGlobal(view.rect().center())),
+                      QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &notch);
+    EXPECT_NEAR(Length(camera.GetViewpoint().target - camera.GetViewpoint().eye),
+                Length(turned) * std::pow(1.2, -1.2), 1e-9);
+
+    ASSERT_TRUE(w.frame->commands().Run(ID_VIEW_RESET));
+    const Viewpoint reset = camera.GetViewpoint();
+    EXPECT_NEAR(Length(reset.eye - Vec3{1, 1, 1}), 0, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "ui/CameraNavigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "script/SceneDocument.h"
+
+namespace korvan {
+
+namespace {
+
+Vec3 Column(const Mat4& m, int c) {
+    return {m.m[0][c], m.m[1][c], m.m[2][c]};
+}
+
+Mat4 RotationX(double a) {
+    Mat4 r = Mat4::Identity();
+    r.m[1][1] = std::cos(a), r.m[1][2] = -std::sin(a);
+    r.m[2][1] = std::sin(a), r.m[2][2] = std::cos(a);
+    return r;
+}
+
+Mat4 RotationY(double a) {
+    Mat4 r = Mat4::Identity();
+    r.m[0][0] = std::cos(a), r.m[0][2] = std::sin(a);
+    r.m[2][0] = -std::sin(a), r.m[2][2] = std::cos(a);
+    return r;
+}
+
+}  // namespace
+
+void RotateView(CWndView& view, double dx, double dy) {
+    view.SetModelView(RotationX(dy * 0.01) * (RotationY(dx * 0.01) * view.modelView));
+}
+
+void PanView(CWndView& view, double dx, double dy, int clientWidth) {
+    const double s = 0.01 / (std::max(clientWidth, 10) * 0.002);
+    Mat4 t = Mat4::Identity();
+    t.m[0][3] = dx * s;
+    t.m[1][3] = -dy * s;
+    view.SetModelView(t * view.modelView);
+}
+
+void ScaleView(CWndView& view, double dx, double dy, int clientWidth) {
+    const double k = std::max(0.1, 1 + 10 * (dx - dy) / std::max(clientWidth, 1));
+    Mat4 m = view.modelView;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) m.m[r][c] *= k;
+    view.SetModelView(m);
+}
+
+void WheelZoomView(SceneDocument& document, CWndView& view, int delta) {
+    const Mat4& inverse = view.modelViewInverse;
+    const Vec3 target = Column(inverse, 3), back = Column(inverse, 2);
+    const double factor = std::pow(1.2, -delta / 100.0);
+    document.PlaceCamera(view, {target + back * factor, target, Normalized(Column(inverse, 1))});
+}
+
+void ResetViewpoint(SceneDocument& document, CWndView& view) {
+    document.PlaceCamera(view, view.initialViewpoint);
+}
+
+}  // namespace korvan
