@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "app/Session.h"
+#include "ui/BodyPicking.h"
 #include "ui/CameraNavigation.h"
 
 namespace korvan {
@@ -18,6 +19,7 @@ ChildView::ChildView(Session& session, QWidget* parent) : QOpenGLWidget(parent),
     contextChoice_ = ChooseContextFormat(session.settings.ENV_ANTI_START);
     setFormat(contextChoice_.format);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);  // the body under the pointer is picked without a button held
     setMinimumSize(64, 64);
     session_.releaseDisplayLists = [this] { listsStale_ = true; };
 }
@@ -55,6 +57,10 @@ void ChildView::DrawFrame() {
 void ChildView::paintGL() {
     if (listsStale_) drawer_.ReleaseDisplayLists();
     listsStale_ = false;
+    inputs.pointed = BodyOf(hover_);
+    inputs.pointedPoint = pickPoint_;
+    inputs.grabbed = BodyOf(grabbed_);
+    inputs.grabMode = !inputs.grabbed ? 0 : grab_.mode == kGrabPull ? 1 : grab_.mode == kGrabLift ? 2 : 0;
     inputs.flags = &session_.viewFlags;
     inputs.mode = session_.workingMode;
     inputs.background = session_.backgroundKind;
@@ -103,36 +109,107 @@ CWndView* ChildView::ActiveView() const {
     return views[static_cast<std::size_t>(i)].get();
 }
 
+CObj* ChildView::BodyOf(const BodyRef& ref) const {
+    const CScene& scene = session_.document.scene;
+    if (session_.document.busy || ref.index < 0 || ref.index >= scene.Count()) return nullptr;
+    CObj* body = scene.Body(ref.index);
+    return body == ref.body && ref.scene == session_.document.clears ? body : nullptr;
+}
+
+ChildView::BodyRef ChildView::Pick(MousePoint point, Ray& ray) {
+    const int index = BodyOf(grabbed_) ? inputs.activeView : ViewAt(point);
+    const auto& views = session_.document.views;
+    const auto& layouts = drawer_.Layouts();
+    if (session_.document.busy || index < 0 || index >= static_cast<int>(views.size()) ||
+        index >= static_cast<int>(layouts.size()))
+        return {};
+    const std::size_t i = static_cast<std::size_t>(index);
+    ray = PickRay(*views[i], layouts[i], inputs.frame.title, point.x, point.y);
+    const ViewFlags& flags = session_.viewFlags;
+    const BodyHit hit = PickBody(session_.document.scene, ray, flags[ViewFlag::SOLID], flags[ViewFlag::SKIN]);
+    if (hit.body < 0) return {};
+    pickPoint_ = hit.point, pickNormal_ = hit.normal;
+    return {hit.body, session_.document.scene.Body(hit.body), session_.document.clears};
+}
+
+void ChildView::ButtonsDown(Qt::MouseButtons buttons) {
+    navigator_.KeepOnly(ButtonBits(buttons));
+    if (!(buttons & Qt::LeftButton)) EndGrab();
+}
+
+void ChildView::EndGrab() {
+    if (CObj* body = BodyOf(grabbed_)) korvan::EndGrab(*body, grab_);
+    grabbed_ = {};
+    grab_ = {};
+}
+
+void ChildView::EndMouseInteraction() {
+    navigator_.KeepOnly(0);
+    EndGrab();
+}
+
 void ChildView::mousePressEvent(QMouseEvent* event) {
     const int button = ButtonBit(event->button());
     if (button == 0) return QOpenGLWidget::mousePressEvent(event);
-    navigator_.KeepOnly(ButtonBits(event->buttons()));
+    ButtonsDown(event->buttons());
     const MousePoint point = DevicePoint(event->position());
     if (navigator_.Press(button, point)) ChooseActiveView(point);
+    if (button != kMouseLeft) return;
+    Ray ray;
+    hover_ = Pick(point, ray);
+    CObj* body = BodyOf(hover_);
+    if (body && ActiveView()) {
+        grab_ = StartGrab(*body, pickPoint_, pickNormal_, *ActiveView());
+        grabbed_ = hover_;
+    }
 }
 
+// The pointer picks the body under it; a pulled body takes the move, otherwise the camera does.
 void ChildView::mouseMoveEvent(QMouseEvent* event) {
-    navigator_.KeepOnly(ButtonBits(event->buttons()));
+    ButtonsDown(event->buttons());
+    const MousePoint point = DevicePoint(event->position());
+    Ray ray;
+    hover_ = Pick(point, ray);
+    if (CObj* body = BodyOf(grabbed_); body && MoveGrab(*body, grab_, ray)) return;
     const Settings& s = session_.settings;
     const MouseAssignment assignment{s.MOUSE_ROTATE, s.MOUSE_MOVE, s.MOUSE_ZOOM};
-    navigator_.Move(DevicePoint(event->position()), ModifierBits(event->modifiers()), assignment,
-                    ActiveView(), static_cast<int>(width() * devicePixelRatioF()));
+    navigator_.Move(point, ModifierBits(event->modifiers()), assignment, ActiveView(),
+                    static_cast<int>(width() * devicePixelRatioF()));
 }
 
 // The context menu opens when the right button goes up where it went down, so that a right drag
-// can zoom.
+// can zoom. Any release ends a pull.
 void ChildView::mouseReleaseEvent(QMouseEvent* event) {
     const int button = ButtonBit(event->button());
     if (button == 0) return QOpenGLWidget::mouseReleaseEvent(event);
-    if (navigator_.Release(button, DevicePoint(event->position())) && openContextMenu) {
-        ChooseActiveView(DevicePoint(event->position()));
+    const MousePoint point = DevicePoint(event->position());
+    const bool menu = navigator_.Release(button, point);
+    EndGrab();
+    if (menu && openContextMenu) {
+        Ray ray;
+        hover_ = Pick(point, ray);
+        ChooseActiveView(point);
         openContextMenu(event->globalPosition().toPoint());
     }
 }
 
+// A double click with the left button makes the last picked point the active view's centre of
+// rotation; other buttons' second presses are presses.
+void ChildView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+    ChooseActiveView(DevicePoint(event->position()));
+    if (CWndView* view = ActiveView()) SetRotationCentre(session_.document, *view, pickPoint_);
+}
+
 void ChildView::wheelEvent(QWheelEvent* event) {
-    if (CWndView* view = ActiveView()) WheelZoomView(session_.document, *view, event->angleDelta().y());
     event->accept();
+    CWndView* view = ActiveView();
+    if (!view) return;
+    const int delta = event->angleDelta().y();
+    if (BodyOf(hover_))
+        WheelZoomViewAbout(session_.document, *view, delta, pickPoint_);
+    else
+        WheelZoomView(session_.document, *view, delta);
 }
 
 // A right press asks for the menu on its own; the release above decides. The menu key opens it
@@ -144,19 +221,24 @@ void ChildView::contextMenuEvent(QContextMenuEvent* event) {
     if (openContextMenu) openContextMenu(QCursor::pos());
 }
 
-void ChildView::ChooseActiveView(MousePoint point) {
-    const int x = point.x, y = point.y;
+int ChildView::ViewAt(MousePoint point) const {
     // Views are drawn in list order, so the last one holding the point is the one seen there: an
     // extra view lies over the main view that fills the window.
     const auto& layouts = drawer_.Layouts();
     for (std::size_t i = layouts.size(); i-- > 0;) {
         const ViewLayout& v = layouts[i];
-        if (x >= v.left && x < v.right && y >= v.top && y < v.bottom) {
-            inputs.activeView = static_cast<int>(i);
-            return;
-        }
+        if (point.x >= v.left && point.x < v.right && point.y >= v.top && point.y < v.bottom)
+            return static_cast<int>(i);
     }
-    if (inputs.activeView < 0 && !session_.document.views.empty()) inputs.activeView = 0;
+    return -1;
+}
+
+void ChildView::ChooseActiveView(MousePoint point) {
+    const int seen = ViewAt(point);
+    if (seen >= 0)
+        inputs.activeView = seen;
+    else if (inputs.activeView < 0 && !session_.document.views.empty())
+        inputs.activeView = 0;
 }
 
 }  // namespace korvan

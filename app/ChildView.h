@@ -8,6 +8,7 @@
 
 #include "render/GlProbe.h"
 #include "render/SceneDrawer.h"
+#include "ui/MouseGrab.h"
 #include "ui/MouseNavigator.h"
 
 namespace korvan {
@@ -38,6 +39,8 @@ class ChildView : public QOpenGLWidget {
     DrawInputs inputs;
     // Asked to open the context menu at a global position (the active view is chosen already).
     std::function<void(const QPoint& global)> openContextMenu;
+    // Lets go of the buttons and of a grabbed body (a dialog or a message takes the mouse).
+    void EndMouseInteraction();
 
   protected:
     void initializeGL() override;
@@ -45,6 +48,7 @@ class ChildView : public QOpenGLWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -55,10 +59,27 @@ class ChildView : public QOpenGLWidget {
     SceneDrawer drawer_;
     bool listsStale_ = false;  // display lists to be released at the next frame (context current)
     MouseNavigator navigator_;
+    // The body under the pointer at the last pick and the body the left button pulls, each by its
+    // place, address and scene, so that neither outlives its scene or its place in it.
+    struct BodyRef {
+        int index = -1;
+        const CObj* body = nullptr;
+        unsigned scene = 0;  // SceneDocument::clears
+    };
+    BodyRef hover_, grabbed_;
+    Vec3 pickPoint_, pickNormal_;  // world; kept when a pick misses
+    MouseGrab grab_;
 
     void ReleaseGl();
     MousePoint DevicePoint(const QPointF& point) const;
-    CWndView* ActiveView() const;  // null when no view is active or the scene is being rebuilt
+    CWndView* ActiveView() const;            // null when no view is active or the scene is being rebuilt
+    CObj* BodyOf(const BodyRef& ref) const;  // null when that body is gone
+    int ViewAt(MousePoint point) const;      // the view seen at the point, -1 outside every view
+    // The body under the point in the view seen there (in the active view while a body is pulled);
+    // a hit sets the pick point and normal. The ray through the point comes back in `ray`.
+    BodyRef Pick(MousePoint point, Ray& ray);
+    void ButtonsDown(Qt::MouseButtons buttons);  // forgets buttons that went up elsewhere
+    void EndGrab();
     // The view seen at the point becomes active; outside every view the old one stays.
     void ChooseActiveView(MousePoint point);
 };

@@ -230,6 +230,7 @@ void MainFrame::PlaceWindow() {
 }
 
 void MainFrame::SetModal(bool modal) {
+    if (modal) view_->EndMouseInteraction();
     modalDepth_ += modal ? 1 : -1;
     loop_.modalUi = modalDepth_ > 0;
 }
@@ -288,6 +289,7 @@ void MainFrame::HoldScriptedKeys() {
 // pass so that the balance of accuracy and speed can be changed.
 void MainFrame::OnDelayWarning(double averagePercent) {
     QApplication::restoreOverrideCursor();
+    view_->EndMouseInteraction();
     char text[1024];
     std::snprintf(
         text, sizeof text,

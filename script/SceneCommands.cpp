@@ -77,6 +77,7 @@ void SceneCommands::ClearScene() {
     SceneDocument& doc = *document_;
     doc.ClearFrames();
     doc.scene.Clear();
+    ++doc.clears;
     SimSettings& s = doc.scene.settings;
     s.CurTime = 0;
     s.GravityX = 0, s.GravityY = 0, s.GravityZ = -9.8;

@@ -35,6 +35,9 @@ class SceneDocument {
     bool busy = false;  // set while the scene is rebuilt: the main loop runs no pass
     double loadTime = 0;
     int assemblyState = 0;
+    // Counts the clearings: what a window remembers of the bodies of an earlier scene (the body
+    // under the pointer, a grabbed body) is void once this has moved on.
+    unsigned clears = 0;
 
     // Program-wide counters of the frames' default names.
     int viewCounter = 0, meterCounter = 0, musicCounter = 0;

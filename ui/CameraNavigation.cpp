@@ -56,6 +56,19 @@ void WheelZoomView(SceneDocument& document, CWndView& view, int delta) {
     document.PlaceCamera(view, {target + back * factor, target, Normalized(Column(inverse, 1))});
 }
 
+void WheelZoomViewAbout(SceneDocument& document, CWndView& view, int delta, const Vec3& point) {
+    const Mat4& inverse = view.modelViewInverse;
+    const Vec3 back = Column(inverse, 2), eye = Column(inverse, 3) + back;
+    const double factor = std::pow(1.2, -delta / 100.0);
+    const Vec3 newEye = point - (point - eye) * factor;
+    document.PlaceCamera(view, {newEye, newEye - back * factor, Normalized(Column(inverse, 1))});
+}
+
+void SetRotationCentre(SceneDocument& document, CWndView& view, const Vec3& point) {
+    const Mat4& inverse = view.modelViewInverse;
+    document.PlaceCamera(view, {point + Column(inverse, 2), point, Normalized(Column(inverse, 1))});
+}
+
 void ResetViewpoint(SceneDocument& document, CWndView& view) {
     document.PlaceCamera(view, view.initialViewpoint);
 }

@@ -19,6 +19,11 @@ void ScaleView(CWndView& view, double dx, double dy, int clientWidth);
 // The wheel: the eye moves along its line of sight to 1.2^(-delta/100) of its distance from the
 // target (delta 120 per notch, so one notch forward brings it to about 0.80).
 void WheelZoomView(SceneDocument& document, CWndView& view, int delta);
+// The wheel over a body: the point under the pointer (world) stays where it is on the screen
+// while the eye comes nearer to it (or goes away) by the same factor.
+void WheelZoomViewAbout(SceneDocument& document, CWndView& view, int delta, const Vec3& point);
+// The target jumps to `point`; direction and distance stay.
+void SetRotationCentre(SceneDocument& document, CWndView& view, const Vec3& point);
 // The view's initial eye, target and up.
 void ResetViewpoint(SceneDocument& document, CWndView& view);
 

@@ -442,5 +442,48 @@ Red.ColorB = 0
     EXPECT_NEAR(Length(reset.eye - Vec3{1, 1, 1}), 0, 1e-9);
 }
 
+// A box on the ground seen from low over the horizon: the pointer on it picks it, the left button
+// lifts it toward the pointer, and let go it falls back.
+TEST(SceneView, TheLeftButtonLiftsTheBoxUnderThePointerAndLetsItFall) {
+    const SceneFile scene(R"(
+Set Ground = Application.AddObj( "GROUND" , "ground" )
+Ground.RHO = -1
+Ground.SetPosition 0, 0, 0
+Set V = Application.AddObj( "VIEW" , "main" )
+V.SetViewpoint 0, -8, 1, 0, 0, 0.5
+Set Red = Application.AddObj( "BOX" , "red" )
+Red.ColorR = 1
+Red.ColorG = 0
+Red.ColorB = 0
+Red.SetPosition 0, 0, 0.5
+Red.AddCrash Ground
+)");
+    Window w(On(scene.Path()));
+    ASSERT_TRUE(w.RunFrames(20));
+    ChildView& view = *w.frame->view();
+    CObj* box = w.session->document.scene.FindByVarName("Red");
+    ASSERT_NE(box, nullptr);
+    const double restZ = box->GetPosition().z;
+    const QImage image = view.grabFramebuffer();
+    const QPointF red = Centre(image, DrawingArea(view.drawer().Layouts()[0], image.height()), IsRed);
+    ASSERT_GE(red.x(), 0) << "the box is not in the picture";
+    QWindow* window = view.window()->windowHandle();
+    const QPoint onBox = view.mapTo(view.window(), (red / view.devicePixelRatioF()).toPoint());
+
+    QTest::mouseMove(window, onBox);
+    ASSERT_TRUE(w.RunFrames(1));
+    EXPECT_EQ(view.inputs.pointed, box) << "the box under the pointer is picked";
+    QTest::mousePress(window, Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(box->grabActive, 1);
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window, onBox - QPoint(0, 10 * step));
+    ASSERT_TRUE(w.RunFrames(60));
+    EXPECT_EQ(view.inputs.grabbed, box);
+    EXPECT_GT(box->GetPosition().z, restZ + 0.5) << "lifted toward the pointer";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onBox - QPoint(0, 80));
+    EXPECT_EQ(box->grabActive, 0);
+    ASSERT_TRUE(w.RunFrames(90));
+    EXPECT_NEAR(box->GetPosition().z, restZ, 0.05) << "fallen back onto the ground";
+}
+
 }  // namespace
 }  // namespace korvan::test
