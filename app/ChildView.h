@@ -69,6 +69,8 @@ class ChildView : public QOpenGLWidget {
     BodyRef hover_, grabbed_;
     Vec3 pickPoint_, pickNormal_;  // world; kept when a pick misses
     MouseGrab grab_;
+    quint64 lastDoubleClick_ = 0;  // the window system's time of the last double click, ms
+    bool doubleClicked_ = false;
 
     void ReleaseGl();
     MousePoint DevicePoint(const QPointF& point) const;

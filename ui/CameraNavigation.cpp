@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "script/SceneDocument.h"
+#include "sim/Obj.h"
 
 namespace korvan {
 
@@ -25,6 +26,16 @@ Mat4 RotationY(double a) {
     r.m[0][0] = std::cos(a), r.m[0][2] = std::sin(a);
     r.m[2][0] = -std::sin(a), r.m[2][2] = std::cos(a);
     return r;
+}
+
+// v along its dominant axis (x before y before z when they tie as the rule below has it), with
+// the length `length` and the sign of that component times `sign`.
+Vec3 SnappedToAxis(const Vec3& v, double length, double sign) {
+    const double x = std::fabs(v.x), y = std::fabs(v.y), z = std::fabs(v.z);
+    const int axis = x > y && x > z ? 0 : y > z && x < y ? 1 : 2;
+    Vec3 out;
+    out[axis] = (v[axis] < 0 ? -1 : 1) * sign * length;
+    return out;
 }
 
 }  // namespace
@@ -67,6 +78,19 @@ void WheelZoomViewAbout(SceneDocument& document, CWndView& view, int delta, cons
 void SetRotationCentre(SceneDocument& document, CWndView& view, const Vec3& point) {
     const Mat4& inverse = view.modelViewInverse;
     document.PlaceCamera(view, {point + Column(inverse, 2), point, Normalized(Column(inverse, 1))});
+}
+
+void LookSquarelyAt(SceneDocument& document, CWndView& view, const CObj& body) {
+    view.projection = 0;
+    const Mat4& inverse = view.modelViewInverse;
+    const Vec3 eye = Column(inverse, 3) + Column(inverse, 2), up = Normalized(Column(inverse, 1));
+    const Vec3 centre = body.Position(0);
+    const Vec3 toCentre = body.ToBodyVector(0, centre - eye);
+    // The eye stays on its side of the body: opposite to where the body lies from it.
+    const Vec3 offset = SnappedToAxis(toCentre, Length(toCentre), -1);
+    const Vec3 snappedUp = SnappedToAxis(body.ToBodyVector(0, up), Length(up), 1);
+    document.PlaceCamera(view,
+                         {centre + body.ToWorldVector(0, offset), centre, body.ToWorldVector(0, snappedUp)});
 }
 
 void ResetViewpoint(SceneDocument& document, CWndView& view) {

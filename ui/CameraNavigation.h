@@ -7,6 +7,7 @@
 
 namespace korvan {
 
+class CObj;
 class SceneDocument;
 
 // Orbits the target: M' = Rx(dy 0.01) Ry(dx 0.01) M, yaw first, angles in radians per pixel.
@@ -24,6 +25,9 @@ void WheelZoomView(SceneDocument& document, CWndView& view, int delta);
 void WheelZoomViewAbout(SceneDocument& document, CWndView& view, int delta, const Vec3& point);
 // The target jumps to `point`; direction and distance stay.
 void SetRotationCentre(SceneDocument& document, CWndView& view, const Vec3& point);
+// "Look properly": the view turns orthographic and faces the side of `body` it sees most of, at
+// the same distance from the body's centre, its up snapped to the body axis nearest to it.
+void LookSquarelyAt(SceneDocument& document, CWndView& view, const CObj& body);
 // The view's initial eye, target and up.
 void ResetViewpoint(SceneDocument& document, CWndView& view);
 

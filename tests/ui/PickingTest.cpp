@@ -194,5 +194,21 @@ TEST_F(Picking, TheWheelOverABodyKeepsThePointUnderThePointer) {
     ExpectNear(view.GetViewpoint().target - view.GetViewpoint().eye, look, "same line of sight and distance");
 }
 
+// A triple click faces the body squarely: orthographic, the eye on the body axis nearest to the
+// old line of sight on the old side, at the old distance from the centre, up along a body axis.
+TEST_F(Picking, LookingProperlyFacesTheBodysNearestSide) {
+    CWndView view = ViewFrom(25);
+    view.projection = 1;
+    const CObj& a = *Body("a");  // turned 30 degrees about z
+    const Vec3 centre = a.Position(0);
+    const double distance = Length(view.GetViewpoint().eye - centre);
+    LookSquarelyAt(document, view, a);
+    EXPECT_EQ(view.projection, 0);
+    const Viewpoint c = view.GetViewpoint();
+    ExpectNear(c.target, centre, "target");
+    ExpectNear(c.eye - centre, a.ToWorldVector(0, {0, -distance, 0}), "eye on the body's -y axis");
+    ExpectNear(c.up, {0, 0, 1}, "up along the body's z axis");
+}
+
 }  // namespace
 }  // namespace korvan::testing
