@@ -244,11 +244,13 @@ int ChildView::ViewAt(MousePoint point) const {
 }
 
 void ChildView::ChooseActiveView(MousePoint point) {
+    const int before = inputs.activeView;
     const int seen = ViewAt(point);
     if (seen >= 0)
         inputs.activeView = seen;
     else if (inputs.activeView < 0 && !session_.document.views.empty())
         inputs.activeView = 0;
+    if (inputs.activeView != before && activeViewChanged) activeViewChanged(inputs.activeView);
 }
 
 }  // namespace korvan

@@ -39,6 +39,8 @@ class ChildView : public QOpenGLWidget {
     DrawInputs inputs;
     // Asked to open the context menu at a global position (the active view is chosen already).
     std::function<void(const QPoint& global)> openContextMenu;
+    // Told the index of a view that has just become the active one.
+    std::function<void(int view)> activeViewChanged;
     // Lets go of the buttons and of a grabbed body (a dialog or a message takes the mouse).
     void EndMouseInteraction();
 

@@ -70,6 +70,8 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     camera_->windowState = [this](int& width, int& height, int& active) {
         width = view_->width(), height = view_->height(), active = view_->inputs.activeView;
     };
+    // A view riding on a body that becomes active is the camera dialog's choice.
+    view_->activeViewChanged = [this](int index) { camera_->SelectView(index); };
     sceneMenu_ = BuildSceneContextMenu(this, commands_);
     view_->openContextMenu = [this](const QPoint& global) {
         ModalScope modal(host_.modalHook);

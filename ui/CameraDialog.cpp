@@ -184,14 +184,19 @@ void CameraDialog::SelectBody(const CObj* body) {
     FillViews();
 }
 
+void CameraDialog::SelectView(int viewIndex) {
+    const CObj* body = document_.MountOf(viewIndex);
+    if (!body) return;
+    Reload();
+    SelectBody(body);
+    const auto& mounts = body->mountedViews;
+    viewBox->setCurrentIndex(
+        static_cast<int>(std::find(mounts.begin(), mounts.end(), viewIndex) - mounts.begin()));
+}
+
 void CameraDialog::ShowView(int viewIndex, int page) {
     Reload();
-    if (const CObj* body = document_.MountOf(viewIndex)) {
-        SelectBody(body);
-        const auto& mounts = body->mountedViews;
-        viewBox->setCurrentIndex(
-            static_cast<int>(std::find(mounts.begin(), mounts.end(), viewIndex) - mounts.begin()));
-    }
+    SelectView(viewIndex);
     pages->setCurrentIndex(page);
     show();
     raise();

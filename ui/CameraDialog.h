@@ -39,6 +39,9 @@ class CameraDialog : public QDialog {
     // Re-reads the body list (after a load or an edit of the scene).
     void Reload();
     void SelectBody(const CObj* body);
+    // Selects the body carrying view `viewIndex` and that camera (nothing when the view rides on
+    // no body).
+    void SelectView(int viewIndex);
     // Shows the dialog on the camera of view `viewIndex` (the body carrying it and its mount), on
     // the position page (0) or the projection page (1).
     void ShowView(int viewIndex, int page);

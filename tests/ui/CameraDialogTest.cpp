@@ -109,6 +109,11 @@ TEST_F(CameraDialogTest, AddMountsANewViewOnTheBodyAndDeleteTakesItAway) {
     EXPECT_EQ(Body("car")->viewpoints[1].values[0], 1);
     EXPECT_EQ(dialog.viewBox->currentText(), "新規ビュー(1)");
     EXPECT_EQ(application->views.size(), 2u);
+    // A view made active in the window becomes the dialog's camera.
+    dialog.SelectView(0);
+    EXPECT_EQ(dialog.viewBox->currentText(), "carcam");
+    dialog.SelectView(1);
+    EXPECT_EQ(dialog.viewBox->currentText(), "新規ビュー(1)");
 
     dialog.viewBox->setCurrentIndex(0);
     dialog.deleteButton->click();
