@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "render/ViewMath.h"
 #include "script/Frames.h"
 
 namespace korvan {
@@ -109,7 +110,7 @@ void DrawSky(int background, const CWndView& view) {
     const SkyLook look = LookOf(background);
     const Vec3 b = Column(view.modelViewInverse, 2);
     const Vec3 centre = Column(view.modelViewInverse, 3);
-    const double radius = 2.5 * Length(b) * std::pow(6.0, view.projection);
+    const double radius = 2.5 * Length(b) * std::pow(6.0, DrawnProjection(view));
     constexpr double kPi = 3.14159265358979323846;
     // The dome lies behind everything and is drawn first: no depth to test or write.
     glDisable(GL_LIGHTING);

@@ -99,8 +99,13 @@ ViewLayout LayoutView(const CWndBase& w, int width, int height, const FrameMetri
     return v;
 }
 
-Mat4 ProjectionMatrix(const CWndView& view, double t) {
+double DrawnProjection(const CWndView& view) {
     const double p = view.projection;
+    return p > 0 && std::isfinite(p) && std::isfinite(100 / p) ? p : 0;
+}
+
+Mat4 ProjectionMatrix(const CWndView& view, double t) {
+    const double p = DrawnProjection(view);
     if (p == 0) {
         const double side = view.mirror == 1 ? -1 : 1;
         return Ortho(-side, side, -t, t, -100, 100);
@@ -116,7 +121,7 @@ Ray PickRay(const CWndView& view, const ViewLayout& layout, int title, double px
     const double m = (px - cx) / h;
     const double l = (cy - py) / h;
     const Mat4& toWorld = view.modelViewInverse;
-    const double p = view.projection;
+    const double p = DrawnProjection(view);
     // With perspective the ray starts a tenth of the way from the centre of projection to the
     // target plane; orthographic rays start at the front of the depth range.
     const Vec3 origin =

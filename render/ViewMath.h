@@ -42,6 +42,11 @@ inline int PixelOf(double v) {
 
 ViewLayout LayoutView(const CWndBase& window, int clientWidth, int clientHeight, const FrameMetrics& frame);
 
+// The projection a view is drawn and picked with: its own when that makes a frustum, otherwise 0,
+// orthographic. A negative value, not a number, or one so near zero or so large that the depth
+// range leaves the doubles (typed into the camera dialog or set by a script) would show nothing.
+double DrawnProjection(const CWndView& view);
+
 // The projection of `view` for a drawing area of aspect t = height / width (row-major).
 Mat4 ProjectionMatrix(const CWndView& view, double aspect);
 

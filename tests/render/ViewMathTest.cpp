@@ -55,6 +55,24 @@ TEST(Projection, TheTargetPlaneSpansTheSameWidthAtEveryBlendAndOnlyDepthCuesChan
     }
 }
 
+// A projection that makes no frustum is drawn and picked as orthographic, not as an empty view.
+TEST(Projection, AValueThatMakesNoFrustumDrawsOrthographically) {
+    CWndView view("V", "v");
+    for (double p : {-1.0, -1e-9, std::nan(""), std::numeric_limits<double>::infinity(), 1e-320}) {
+        view.projection = p;
+        EXPECT_EQ(DrawnProjection(view), 0) << p;
+        const Vec3 shown = Project(ProjectionMatrix(view, 0.75), {0.5, 0.25, 0.5});
+        EXPECT_NEAR(shown.x, 0.5, 1e-12) << p;
+        EXPECT_NEAR(shown.y, 0.25 / 0.75, 1e-12) << p;
+        const Ray ray = PickRay(view, {0, 0, 400, 320, 0, 0, 400, 300}, 20, 300, 170);
+        EXPECT_TRUE(std::isfinite(ray.origin.x) && std::isfinite(ray.direction.z)) << p;
+    }
+    for (double p : {0.001, 1.0, 7.0}) {
+        view.projection = p;
+        EXPECT_EQ(DrawnProjection(view), p);
+    }
+}
+
 TEST(Projection, MirrorFlipsOnlyTheHorizontalAxis) {
     CWndView view("V", "v");
     for (double p : {0.0, 1.0}) {
