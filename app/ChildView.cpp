@@ -153,9 +153,9 @@ void ChildView::mousePressEvent(QMouseEvent* event) {
     if (button == 0) return QOpenGLWidget::mousePressEvent(event);
     ButtonsDown(event->buttons());
     const MousePoint point = DevicePoint(event->position());
-    if (button == kMouseLeft && doubleClicked_ && event->timestamp() - lastDoubleClick_ < 200) {
+    if (button == kMouseLeft && sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < 200) {
         // A third click: the view faces the pointed body squarely; nothing is held.
-        doubleClicked_ = false;
+        sinceDoubleClick_.invalidate();
         ChooseActiveView(point);
         CObj* body = BodyOf(hover_);
         if (body && ActiveView()) LookSquarelyAt(session_.document, *ActiveView(), *body);
@@ -205,8 +205,7 @@ void ChildView::mouseReleaseEvent(QMouseEvent* event) {
 // rotation; other buttons' second presses are presses.
 void ChildView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return mousePressEvent(event);
-    doubleClicked_ = true;
-    lastDoubleClick_ = event->timestamp();
+    sinceDoubleClick_.start();
     ChooseActiveView(DevicePoint(event->position()));
     if (CWndView* view = ActiveView()) SetRotationCentre(session_.document, *view, pickPoint_);
 }

@@ -3,6 +3,7 @@
 // the fixed-function pipeline is there). The main loop asks it to draw once per due pass; it
 // does not draw on its own. Keys reach the virtual-key table through the keyboard feeder, not
 // through this widget; mouse drags and the wheel move the active view's camera.
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <functional>
 
@@ -71,8 +72,7 @@ class ChildView : public QOpenGLWidget {
     BodyRef hover_, grabbed_;
     Vec3 pickPoint_, pickNormal_;  // world; kept when a pick misses
     MouseGrab grab_;
-    quint64 lastDoubleClick_ = 0;  // the window system's time of the last double click, ms
-    bool doubleClicked_ = false;
+    QElapsedTimer sinceDoubleClick_;  // invalid until the first double click
 
     void ReleaseGl();
     MousePoint DevicePoint(const QPointF& point) const;

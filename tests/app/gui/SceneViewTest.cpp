@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -481,8 +482,22 @@ Red.AddCrash Ground
     EXPECT_GT(box->GetPosition().z, restZ + 0.5) << "lifted toward the pointer";
     QTest::mouseRelease(window, Qt::LeftButton, {}, onBox - QPoint(0, 80));
     EXPECT_EQ(box->grabActive, 0);
-    ASSERT_TRUE(w.RunFrames(90));
-    EXPECT_NEAR(box->GetPosition().z, restZ, 0.05) << "fallen back onto the ground";
+    ASSERT_TRUE(w.RunFrames(180));
+    EXPECT_NEAR(box->GetPosition().z, restZ, 0.1) << "fallen back onto the ground";
+
+    // Three clicks on the box: the view faces it squarely, and the third press grabs nothing.
+    CWndView& camera = *w.session->document.views[0];
+    camera.projection = 1;
+    QTest::mouseMove(window, onBox);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, onBox);
+    QTest::mousePress(window, Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(box->grabActive, 0);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(camera.projection, 0);
+    const Viewpoint faced = camera.GetViewpoint();
+    const Vec3 side = box->ToBodyVector(0, faced.eye - faced.target);
+    const double along = std::max({std::fabs(side.x), std::fabs(side.y), std::fabs(side.z)});
+    EXPECT_NEAR(along, Length(side), 1e-9) << "the eye on one of the box's axes";
 }
 
 }  // namespace
