@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -379,6 +381,15 @@ G.SetColorBmp "colour.bmp"
     EXPECT_EQ(Count(image, left, IsBlue) + Count(image, right, IsRed), 0);
 }
 
+// Tests drive the mouse with events of their own. The display's own pointer goes out of the window
+// first: an event the server sends about it (a crossing when a window above is shown or hidden)
+// would report it, without the buttons the test's events hold, and end a drag or a pull.
+bool MoveDisplayPointerAway(Window& w) {
+    QWidget& frame = *w.frame;
+    QCursor::setPos(frame.windowHandle()->screen()->geometry().bottomRight());
+    return w.RunFrames(2) && !frame.frameGeometry().contains(QCursor::pos());
+}
+
 // The mouse on the view, as the window system delivers it: a right drag zooms and opens no menu,
 // both buttons pan, the middle button turns the camera about its target, the wheel comes nearer,
 // and "reset viewpoint" puts the view back at its initial viewpoint.
@@ -394,6 +405,7 @@ Red.ColorB = 0
 )");
     Window w(On(scene.Path()));
     ASSERT_TRUE(w.RunFrames(2));
+    ASSERT_TRUE(MoveDisplayPointerAway(w));
     ChildView& view = *w.frame->view();
     CWndView& camera = *w.session->document.views[0];
     QWindow* window = view.window()->windowHandle();
@@ -471,6 +483,8 @@ Red.AddCrash Ground
     QWindow* window = view.window()->windowHandle();
     const QPoint onBox = view.mapTo(view.window(), (red / view.devicePixelRatioF()).toPoint());
 
+    ASSERT_TRUE(MoveDisplayPointerAway(w));
+    QTest::mouseMove(window, onBox + QPoint(0, 150));
     QTest::mouseMove(window, onBox);
     ASSERT_TRUE(w.RunFrames(1));
     EXPECT_EQ(view.inputs.pointed, box) << "the box under the pointer is picked";
