@@ -22,6 +22,8 @@ struct Mat4 {
     static constexpr Mat4 Identity() {
         return Mat4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     }
+    // The upper three entries of column c: an axis (c < 3) or the translation (c = 3).
+    constexpr Vec3 Column(int c) const { return {m[0][c], m[1][c], m[2][c]}; }
     constexpr double* data() { return &m[0][0]; }
     constexpr const double* data() const { return &m[0][0]; }
 };

@@ -47,10 +47,6 @@ void StopColour(const SkyLook& look, int k) {
               look.weightA * look.blue[i] + (1 - look.weightA) * look.tint.b);
 }
 
-Vec3 Column(const Mat4& m, int c) {
-    return {m.m[0][c], m.m[1][c], m.m[2][c]};
-}
-
 Vec3 DomeDirection(double theta, double phi) {
     return {std::sin(theta) * std::sin(phi), std::sin(theta) * std::cos(phi), std::cos(theta)};
 }
@@ -88,7 +84,7 @@ Rgb TintColour(int background, bool backgroundOn, Rgb c) {
 
 void SetLights(int background, bool backgroundOn, const CWndView& view) {
     if (!backgroundOn) background = kClearSky;
-    const Vec3 b = Column(view.modelViewInverse, 2);
+    const Vec3 b = view.modelViewInverse.Column(2);
     switch (background) {
         case kMoon:
             Light(0, false, {}), Light(1, false, {});
@@ -108,8 +104,8 @@ void SetLights(int background, bool backgroundOn, const CWndView& view) {
 void DrawSky(int background, const CWndView& view) {
     if (background == kMoon) return;
     const SkyLook look = LookOf(background);
-    const Vec3 b = Column(view.modelViewInverse, 2);
-    const Vec3 centre = Column(view.modelViewInverse, 3);
+    const Vec3 b = view.modelViewInverse.Column(2);
+    const Vec3 centre = view.modelViewInverse.Column(3);
     const double radius = 2.5 * Length(b) * std::pow(6.0, DrawnProjection(view));
     constexpr double kPi = 3.14159265358979323846;
     // The dome lies behind everything and is drawn first: no depth to test or write.

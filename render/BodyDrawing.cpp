@@ -18,10 +18,6 @@ namespace {
 
 constexpr double kOpaque = 0.99999;
 
-Vec3 Column(const Mat4& m, int c) {
-    return {m.m[0][c], m.m[1][c], m.m[2][c]};
-}
-
 void Vertex(const Vec3& v) {
     glVertex3d(v.x, v.y, v.z);
 }
@@ -361,9 +357,9 @@ void DrawCrashPoints(const ViewContext& c, const CObj& body, const BodyFrame& fr
 BodyFrame PrepareDraw(const CObj& body, const CWndView& view) {
     BodyFrame f;
     ToColumnMajor(body.LocalToWorld(), f.drawMatrix);
-    const Vec3 back = Column(view.modelViewInverse, 2);
+    const Vec3 back = view.modelViewInverse.Column(2);
     f.back = body.ToBodyVector(0, back);
-    f.up = body.ToBodyVector(0, Column(view.modelViewInverse, 1));
+    f.up = body.ToBodyVector(0, view.modelViewInverse.Column(1));
     f.scale = Length(back);
     return f;
 }

@@ -6,14 +6,6 @@
 
 namespace korvan {
 
-namespace {
-
-Vec3 Column(const Mat4& m, int c) {
-    return {m.m[0][c], m.m[1][c], m.m[2][c]};
-}
-
-}  // namespace
-
 CWndView::CWndView(std::string var, std::string name) : CWndBase("VIEW", std::move(var), std::move(name)) {
     SetViewpoint({{0, 0, 1}, {0, 0, 0}, {0, 1, 0}});
 }
@@ -48,8 +40,8 @@ void CWndView::SetModelView(const Mat4& m) {
 Viewpoint CWndView::GetViewpoint() const {
     Mat4 inverse;
     if (!InvertByCofactors(userPart, inverse)) return {};
-    Vec3 target = Column(inverse, 3);
-    return {target + Column(inverse, 2), target, Normalized(Column(inverse, 1))};
+    Vec3 target = inverse.Column(3);
+    return {target + inverse.Column(2), target, Normalized(inverse.Column(1))};
 }
 
 // Mirror and projection are written only when they differ from a new view's; a picture's files

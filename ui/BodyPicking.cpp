@@ -100,15 +100,14 @@ double RayHitsGround(const CObjGround& g, const Vec3& o, const Vec3& d, Vec3& po
     }
     // A ray that runs the whole grid at most visits columns + rows cells.
     for (int visited = 0; visited <= columns + rows; ++visited) {
-        double best = -1;
         const int first = 4 * (at[0] + at[1] * columns);
-        for (int f = first; f < first + 4; ++f) {
-            Vec3 v[3];
-            g.FaceVertices(f, v);
-            const Vec3 n = g.FaceNormalOf(f);
-            const double hit = RayHitsPolygon(o, d, v, 3, n);
-            if (hit >= 0 && (best < 0 || hit < best)) best = hit, point = o + d * hit, normal = n;
-        }
+        const double best = NearestFace(o, d, point, normal, [&](auto hit) {
+            for (int f = first; f < first + 4; ++f) {
+                Vec3 v[3];
+                g.FaceVertices(f, v);
+                hit(v, 3, g.FaceNormalOf(f));
+            }
+        });
         if (best >= 0) return best;
         const int k = next[0] < next[1] ? 0 : 1;
         if (next[k] == INFINITY || next[k] > leave) return -1;

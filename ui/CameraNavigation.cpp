@@ -10,10 +10,6 @@ namespace korvan {
 
 namespace {
 
-Vec3 Column(const Mat4& m, int c) {
-    return {m.m[0][c], m.m[1][c], m.m[2][c]};
-}
-
 Mat4 RotationX(double a) {
     Mat4 r = Mat4::Identity();
     r.m[1][1] = std::cos(a), r.m[1][2] = -std::sin(a);
@@ -60,30 +56,27 @@ void ScaleView(CWndView& view, double dx, double dy, int clientWidth) {
     view.SetModelView(m);
 }
 
-void WheelZoomView(SceneDocument& document, CWndView& view, int delta) {
-    const Mat4& inverse = view.modelViewInverse;
-    const Vec3 target = Column(inverse, 3), back = Column(inverse, 2);
-    const double factor = std::pow(1.2, -delta / 100.0);
-    document.PlaceCamera(view, {target + back * factor, target, Normalized(Column(inverse, 1))});
-}
-
 void WheelZoomViewAbout(SceneDocument& document, CWndView& view, int delta, const Vec3& point) {
     const Mat4& inverse = view.modelViewInverse;
-    const Vec3 back = Column(inverse, 2), eye = Column(inverse, 3) + back;
+    const Vec3 back = inverse.Column(2), eye = inverse.Column(3) + back;
     const double factor = std::pow(1.2, -delta / 100.0);
     const Vec3 newEye = point - (point - eye) * factor;
-    document.PlaceCamera(view, {newEye, newEye - back * factor, Normalized(Column(inverse, 1))});
+    document.PlaceCamera(view, {newEye, newEye - back * factor, Normalized(inverse.Column(1))});
+}
+
+void WheelZoomView(SceneDocument& document, CWndView& view, int delta) {
+    WheelZoomViewAbout(document, view, delta, view.modelViewInverse.Column(3));  // about the target
 }
 
 void SetRotationCentre(SceneDocument& document, CWndView& view, const Vec3& point) {
     const Mat4& inverse = view.modelViewInverse;
-    document.PlaceCamera(view, {point + Column(inverse, 2), point, Normalized(Column(inverse, 1))});
+    document.PlaceCamera(view, {point + inverse.Column(2), point, Normalized(inverse.Column(1))});
 }
 
 void LookSquarelyAt(SceneDocument& document, CWndView& view, const CObj& body) {
     view.projection = 0;
     const Mat4& inverse = view.modelViewInverse;
-    const Vec3 eye = Column(inverse, 3) + Column(inverse, 2), up = Normalized(Column(inverse, 1));
+    const Vec3 eye = inverse.Column(3) + inverse.Column(2), up = Normalized(inverse.Column(1));
     const Vec3 centre = body.Position(0);
     const Vec3 toCentre = body.ToBodyVector(0, centre - eye);
     // The eye stays on its side of the body: opposite to where the body lies from it.

@@ -12,8 +12,7 @@ namespace korvan {
 // eye's backward axis over its length is the sine of the angle between the line of sight and the
 // horizon.
 double ViewElevationDegrees(const CWndView& view) {
-    const Mat4& m = view.modelView;
-    const Vec3 z{m.m[0][2], m.m[1][2], m.m[2][2]};
+    const Vec3 z = view.modelView.Column(2);
     const double length = Length(z);
     if (!(length > 0)) return 0;
     return std::fabs(std::asin(std::clamp(z.z / length, -1.0, 1.0))) * 180 / std::numbers::pi;
@@ -28,8 +27,7 @@ MouseGrab StartGrab(CObj& body, const Vec3& pickPoint, const Vec3& pickNormal, c
     MouseGrab grab;
     grab.mode = e < 20 ? kGrabLift : e > 60 ? kGrabPull : upright >= 0.5 ? kGrabLift : kGrabPull;
     // Facing the viewer: minus the eye's backward axis in the world.
-    const Mat4& toWorld = view.modelViewInverse;
-    Vec3 n{-toWorld.m[0][2], -toWorld.m[1][2], -toWorld.m[2][2]};
+    Vec3 n = -view.modelViewInverse.Column(2);
     if (grab.mode == kGrabLift)
         n.z = 0;
     else
