@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include "app/BodyCommands.h"
 #include "app/Session.h"
 #include "ui/BodyPicking.h"
 #include "ui/CameraNavigation.h"
@@ -128,8 +129,25 @@ ChildView::BodyRef ChildView::Pick(MousePoint point, Ray& ray) {
     const ViewFlags& flags = session_.viewFlags;
     const BodyHit hit = PickBody(session_.document.scene, ray, flags[ViewFlag::SOLID], flags[ViewFlag::SKIN]);
     if (hit.body < 0) return {};
-    pickPoint_ = hit.point, pickNormal_ = hit.normal;
-    return {hit.body, session_.document.scene.Body(hit.body), session_.document.clears};
+    pickPoint_ = hit.point, pickNormal_ = hit.normal, pickFace_ = hit.face;
+    CObj* body = session_.document.scene.Body(hit.body);
+    // In factory mode a connection point under the pointer is picked rather than the face it is on;
+    // it must lie within a few pixels of the pointer.
+    body->pickedPart = 0;
+    body->pickedJoint = -1;
+    if (session_.workingMode == kFactoryMode) {
+        constexpr double kPointRadius = 5;  // pixels
+        const Ray beside = PickRay(*views[i], layouts[i], inputs.frame.title, point.x + kPointRadius, point.y);
+        body->pickedJoint = PickConnectionPoint(*body, ray, beside, hit.distance);
+        if (body->pickedJoint >= 0) body->pickedPart = 3;
+    }
+    return {hit.body, body, session_.document.clears};
+}
+
+PointedBody ChildView::Pointed() const {
+    CObj* body = BodyOf(hover_);
+    if (!body) return {};
+    return {body, pickPoint_, pickNormal_, pickFace_};
 }
 
 void ChildView::ButtonsDown(Qt::MouseButtons buttons) {
@@ -166,6 +184,8 @@ void ChildView::mousePressEvent(QMouseEvent* event) {
     Ray ray;
     hover_ = Pick(point, ray);
     CObj* body = BodyOf(hover_);
+    // A pending connect takes the press on a connection point, and nothing is pulled.
+    if (body && body->pickedPart == 3 && CompletePendingConnect(session_, *body, body->pickedJoint)) return;
     if (body && ActiveView()) {
         grab_ = StartGrab(*body, pickPoint_, pickNormal_, *ActiveView());
         grabbed_ = hover_;

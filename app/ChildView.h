@@ -7,6 +7,7 @@
 #include <QOpenGLWidget>
 #include <functional>
 
+#include "app/BodyCommands.h"
 #include "render/GlProbe.h"
 #include "render/SceneDrawer.h"
 #include "ui/MouseGrab.h"
@@ -44,6 +45,10 @@ class ChildView : public QOpenGLWidget {
     std::function<void(int view)> activeViewChanged;
     // Lets go of the buttons and of a grabbed body (a dialog or a message takes the mouse).
     void EndMouseInteraction();
+    // The body under the pointer at the last pick, where and on which face; the context menu's
+    // commands act on it.
+    PointedBody Pointed() const;
+    void ForgetPointedBody() { hover_ = {}; }
 
   protected:
     void initializeGL() override;
@@ -71,6 +76,7 @@ class ChildView : public QOpenGLWidget {
     };
     BodyRef hover_, grabbed_;
     Vec3 pickPoint_, pickNormal_;  // world; kept when a pick misses
+    int pickFace_ = -1;
     MouseGrab grab_;
     QElapsedTimer sinceDoubleClick_;  // invalid until the first double click
 

@@ -106,7 +106,10 @@ bool IsNotAvailableYet(int id) {
 }  // namespace
 
 Commands::Commands(Session& session, QtHost& host, CommandDialogs dialogs)
-    : session_(session), host_(host), dialogs_(std::move(dialogs)) {}
+    : session_(session),
+      host_(host),
+      dialogs_(std::move(dialogs)),
+      body_(session, host, dialogs_.pointedBody, [this] { return ActiveView(); }) {}
 
 bool Commands::VideoDialogVisible() const {
     return dialogs_.videoDialogVisible && dialogs_.videoDialogVisible();
@@ -114,6 +117,7 @@ bool Commands::VideoDialogVisible() const {
 
 bool Commands::IsEnabled(int id) const {
     if (IsVideoGuarded(id) && VideoDialogVisible()) return false;
+    if (BodyCommands::Handles(id)) return body_.IsEnabled(id);
     switch (id) {
         case ID_VIDEO:
             return session_.workingMode == kPlayMode;
@@ -184,6 +188,7 @@ void Commands::ResetViewpoints() {
 
 bool Commands::Run(int id) {
     if (!IsEnabled(id)) return false;
+    if (BodyCommands::Handles(id)) return body_.Run(id);
     if (IsNotAvailableYet(id)) {
         NotAvailableYet();
         return true;
@@ -271,6 +276,7 @@ bool Commands::Run(int id) {
         case ID_ADD_VIEW:
             return call(dialogs_.addView);
         case ID_CANCEL:
+            session_.editing.connectPending = false;
             return true;
         default:
             return false;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/BodyCommands.h"
+
 namespace korvan {
 
 class Session;
@@ -26,6 +28,7 @@ struct CommandDialogs {
     std::function<void(int page)> cameraDialog;  // on the active view's camera: 0 position, 1 projection
     std::function<void()> addView;               // a new view placed on the window
     std::function<void()> viewEdited;            // a command changed the active view's options
+    std::function<PointedBody()> pointedBody;    // what the last right click picked
 };
 
 class Commands {
@@ -41,6 +44,8 @@ class Commands {
     bool IsShown(int id) const;
     // Carries out an enabled command; false when it is disabled or unknown.
     bool Run(int id);
+    // What the context menu of the pointed body shows.
+    BodyMenuState BodyMenu() const { return body_.MenuState(); }
 
     // The commands' own steps, also used by file drop and the first pass.
     void OpenScene();
@@ -53,6 +58,7 @@ class Commands {
     Session& session_;
     QtHost& host_;
     CommandDialogs dialogs_;
+    BodyCommands body_;
 
     bool VideoDialogVisible() const;
     CWndView* ActiveView() const;

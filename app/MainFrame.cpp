@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/AccuracyDialog.h"
 #include "app/ChildView.h"
@@ -73,9 +74,16 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     // A view riding on a body that becomes active is the camera dialog's choice.
     view_->activeViewChanged = [this](int index) { camera_->SelectView(index); };
     sceneMenu_ = BuildSceneContextMenu(this, commands_);
+    // A right click on a body opens that body's menu, made for it each time; elsewhere the scene's.
     view_->openContextMenu = [this](const QPoint& global) {
         ModalScope modal(host_.modalHook);
-        sceneMenu_->exec(global);
+        if (!view_->Pointed().body) {
+            sceneMenu_->exec(global);
+            return;
+        }
+        std::unique_ptr<QMenu> menu(BuildBodyContextMenu(this, commands_, commands_.BodyMenu()));
+        menu->exec(global);
+        view_->ForgetPointedBody();
     };
     UpdateTitle();
     ChooseMonitor();
@@ -129,6 +137,7 @@ CommandDialogs MainFrame::MakeDialogs() {
     d.viewEdited = [this] {
         if (camera_->isVisible()) camera_->Reload();
     };
+    d.pointedBody = [this] { return view_->Pointed(); };
     return d;
 }
 

@@ -35,11 +35,14 @@ void AddItem(QMenu* menu, const MenuEntry& entry, Commands& commands) {
     QObject::connect(action, &QAction::triggered, action, [id, &commands] { commands.Run(id); });
 }
 
-// Fills `top` with the entries, opening a sub-menu at each SubmenuBegin.
-void FillMenu(QMenu* top, std::span<const MenuEntry> entries, Commands& commands) {
+// Fills `top` with the entries, opening a sub-menu at each SubmenuBegin; a body's menu leaves out
+// and greys what its state says.
+void FillMenu(QMenu* top, std::span<const MenuEntry> entries, Commands& commands,
+              const BodyMenuState* body = nullptr) {
     std::vector<QMenu*> open{top};
     for (const MenuEntry& entry : entries) {
         QMenu* menu = open.back();
+        if (body && !body->Includes(entry)) continue;
         switch (entry.kind) {
             case MenuEntry::Item:
                 AddItem(menu, entry, commands);
@@ -48,8 +51,11 @@ void FillMenu(QMenu* top, std::span<const MenuEntry> entries, Commands& commands
                 menu->addSeparator();
                 break;
             case MenuEntry::SubmenuBegin: {
-                QMenu* sub = AddMenu(menu, TrMenu(entry.text), commands);
+                QString title = TrMenu(entry.text);
+                if (body && body->MarkedFactoryOnly(entry)) title += TrMenu(kFactoryOnlySuffix);
+                QMenu* sub = AddMenu(menu, title, commands);
                 menu->addMenu(sub);
+                if (body) sub->setEnabled(body->Enables(entry));
                 open.push_back(sub);
                 break;
             }
@@ -73,6 +79,12 @@ void BuildMenuBar(QMenuBar* bar, Commands& commands) {
 QMenu* BuildSceneContextMenu(QWidget* parent, Commands& commands) {
     QMenu* menu = AddMenu(parent, QString(), commands);
     FillMenu(menu, SceneContextMenu(), commands);
+    return menu;
+}
+
+QMenu* BuildBodyContextMenu(QWidget* parent, Commands& commands, const BodyMenuState& state) {
+    QMenu* menu = AddMenu(parent, QString(), commands);
+    FillMenu(menu, BodyContextMenu(), commands, &state);
     return menu;
 }
 

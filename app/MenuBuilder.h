@@ -10,10 +10,13 @@ class QWidget;
 namespace korvan {
 
 class Commands;
+struct BodyMenuState;
 
 void BuildMenuBar(QMenuBar* bar, Commands& commands);
 // The menu of a right click on empty space of the main view (owned by `parent`).
 QMenu* BuildSceneContextMenu(QWidget* parent, Commands& commands);
+// The menu of a right click on a body, made for that body each time (owned by `parent`).
+QMenu* BuildBodyContextMenu(QWidget* parent, Commands& commands, const BodyMenuState& state);
 // Enabling, checks and texts of one menu's items, as the menu shows them now.
 void RefreshMenu(QMenu* menu, const Commands& commands);
 // The key table, as window-wide shortcuts of `window`.

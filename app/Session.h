@@ -18,6 +18,8 @@
 #include "script/SceneCommands.h"
 #include "script/SceneDocument.h"
 #include "sim/Scheduler.h"
+#include "ui/BodyCopies.h"
+#include "ui/BodyEditing.h"
 
 namespace korvan {
 
@@ -26,6 +28,18 @@ struct SoundSwitches {
     bool speed = false;
     bool crash = true;
     bool slip = true;
+};
+
+// What the editing commands keep while the program runs.
+struct EditingMemory {
+    GroupSpacings spacings;
+    NewBodyCounters counters;
+    // A free connection group that "connect" holds until the next left press on a connection
+    // point; valid only while the scene it was chosen in stands (SceneDocument::clears).
+    bool connectPending = false;
+    const CObj* connectBody = nullptr;
+    int connectRecord = -1;
+    unsigned connectScene = 0;
 };
 
 class Session {
@@ -50,6 +64,7 @@ class Session {
     SoundSwitches sounds;
     int backgroundKind = 0;
     int stereoMode = 0;
+    EditingMemory editing;
 
     // Called whenever the bodies' cached display lists must be rebuilt (drawing sets it).
     std::function<void()> releaseDisplayLists;

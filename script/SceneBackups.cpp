@@ -31,8 +31,12 @@ void SceneBackups::DeleteFiles() const {
 }
 
 ScriptServices SceneBackups::ScriptHooks(ScriptServices services) {
-    services.beforeBodyCreated = [this] { SaveBackup(); };
-    services.afterBodyCreated = [this] { SaveBackup(); };
+    services.beforeBodyCreated = [this] {
+        if (!editing_) SaveBackup();
+    };
+    services.afterBodyCreated = [this] {
+        if (!editing_) SaveBackup();
+    };
     return services;
 }
 
@@ -72,6 +76,16 @@ bool SceneBackups::SaveBackup() {
     }
     WriteWaitingBackups();
     return WriteBackup(file, writeBuffers_.bytes);
+}
+
+void SceneBackups::BeginEdit() {
+    SaveBackup();
+    editing_ = true;
+}
+
+void SceneBackups::EndEdit() {
+    editing_ = false;
+    SaveBackup();
 }
 
 void SceneBackups::WriteWaitingBackups() {

@@ -58,6 +58,11 @@ class SceneBackups {
     // Nothing (false) while a backup is being loaded. While a script runs, the file is written
     // when the script has ended or before the ring is read (true until then).
     bool SaveBackup();
+    // An editing command of the user: one backup before it and one when it has ended, so that
+    // undo takes back the whole command and redo brings back all of it; the bodies it creates on
+    // the way take none of their own. Edits do not nest.
+    void BeginEdit();
+    void EndEdit();
     // One step back or forward; false when there is nothing to restore.
     bool Undo();
     bool Redo();
@@ -84,6 +89,7 @@ class SceneBackups {
     BackupPositions positions_;
     SceneCommands* commands_ = nullptr;
     bool loading_ = false;   // a backup is being loaded: body creation takes no backups
+    bool editing_ = false;   // an editing command runs: body creation takes no backups
     int commandStart_ = -1;  // the backup a scene command (merge) took before it began
     SceneWriteBuffers writeBuffers_;
     // While a script runs, each file's newest backup waits here (see SaveBackup); empty when none.

@@ -50,12 +50,17 @@ bool RayMeetsBounds(const CObj& body, const Vec3& o, const Vec3& d) {
     return near <= far;
 }
 
+struct FaceHit {
+    Vec3 point, normal;
+    int face = -1;
+};
+
 template <class EachFace>
-double NearestFace(const Vec3& o, const Vec3& d, Vec3& point, Vec3& normal, EachFace eachFace) {
+double NearestFace(const Vec3& o, const Vec3& d, FaceHit& hit, EachFace eachFace) {
     double best = -1;
-    eachFace([&](const Vec3* v, int count, const Vec3& n) {
+    eachFace([&](const Vec3* v, int count, const Vec3& n, int face) {
         const double t = RayHitsPolygon(o, d, v, count, n);
-        if (t >= 0 && (best < 0 || t < best)) best = t, point = o + d * t, normal = n;
+        if (t >= 0 && (best < 0 || t < best)) best = t, hit = {o + d * t, n, face};
     });
     return best;
 }
@@ -63,7 +68,7 @@ double NearestFace(const Vec3& o, const Vec3& d, Vec3& point, Vec3& normal, Each
 // The cells of a ground's grid in the order the ray's shadow on the grid crosses them (a grid walk);
 // the first cell with a hit holds the nearest one, so a relief of a million faces costs a few
 // hundred cells, not a million faces.
-double RayHitsGround(const CObjGround& g, const Vec3& o, const Vec3& d, Vec3& point, Vec3& normal) {
+double RayHitsGround(const CObjGround& g, const Vec3& o, const Vec3& d, FaceHit& hit) {
     const int columns = g.gridColumns, rows = g.gridRows;
     if (!(g.cellX > 0) || !(g.cellY > 0) || columns < 1 || rows < 1 ||
         g.cornerHeights.size() < static_cast<std::size_t>((columns + 1) * (rows + 1)))
@@ -101,11 +106,11 @@ double RayHitsGround(const CObjGround& g, const Vec3& o, const Vec3& d, Vec3& po
     // A ray that runs the whole grid at most visits columns + rows cells.
     for (int visited = 0; visited <= columns + rows; ++visited) {
         const int first = 4 * (at[0] + at[1] * columns);
-        const double best = NearestFace(o, d, point, normal, [&](auto hit) {
+        const double best = NearestFace(o, d, hit, [&](auto test) {
             for (int f = first; f < first + 4; ++f) {
                 Vec3 v[3];
                 g.FaceVertices(f, v);
-                hit(v, 3, g.FaceNormalOf(f));
+                test(v, 3, g.FaceNormalOf(f), f);
             }
         });
         if (best >= 0) return best;
@@ -120,14 +125,15 @@ double RayHitsGround(const CObjGround& g, const Vec3& o, const Vec3& d, Vec3& po
 
 }  // namespace
 
-double RayHitsBody(const CObj& body, const Ray& ray, Vec3& localPoint, Vec3& localNormal) {
+double RayHitsBody(const CObj& body, const Ray& ray, Vec3& localPoint, Vec3& localNormal, int* hitFace) {
     const Vec3 o = body.ToBodyPoint(0, ray.origin), d = body.ToBodyVector(0, ray.direction);
     if (!RayMeetsBounds(body, o, d)) return -1;
     double t;
+    FaceHit hit;
     if (const auto* ground = dynamic_cast<const CObjGround*>(&body)) {
-        t = RayHitsGround(*ground, o, d, localPoint, localNormal);
+        t = RayHitsGround(*ground, o, d, hit);
     } else {
-        t = NearestFace(o, d, localPoint, localNormal, [&](auto hit) {
+        t = NearestFace(o, d, hit, [&](auto test) {
             for (std::size_t f = 0; f < body.faces.size() && f < body.faceNormalX.size(); ++f) {
                 const CON& face = body.faces[f];
                 if (!FaceFits(body, face)) continue;
@@ -137,11 +143,15 @@ double RayHitsBody(const CObj& body, const Ray& ray, Vec3& localPoint, Vec3& loc
                     const auto at = static_cast<std::size_t>(face.v[k]);
                     v[k] = {body.vertexX[at], body.vertexY[at], body.vertexZ[at]};
                 }
-                hit(v, count, Vec3{body.faceNormalX[f], body.faceNormalY[f], body.faceNormalZ[f]});
+                test(v, count, Vec3{body.faceNormalX[f], body.faceNormalY[f], body.faceNormalZ[f]},
+                     static_cast<int>(f));
             }
         });
     }
-    return t < 0 ? -1 : t * Length(ray.direction);
+    if (t < 0) return -1;
+    localPoint = hit.point, localNormal = hit.normal;
+    if (hitFace) *hitFace = hit.face;
+    return t * Length(ray.direction);
 }
 
 BodyHit PickBody(const CScene& scene, const Ray& ray, bool solidShown, bool skinShown) {
@@ -151,11 +161,32 @@ BodyHit PickBody(const CScene& scene, const Ray& ray, bool solidShown, bool skin
         const bool facesShown = body.skins.empty() ? solidShown || skinShown : solidShown;
         if (!body.visible || !facesShown) continue;
         Vec3 point, normal;
-        const double distance = RayHitsBody(body, ray, point, normal);
+        int face = -1;
+        const double distance = RayHitsBody(body, ray, point, normal, &face);
         if (distance < 0 || (nearest.body >= 0 && distance >= nearest.distance)) continue;
-        nearest = {i, distance, body.ToWorldPoint(0, point), Normalized(body.ToWorldVector(0, normal))};
+        nearest = {i, distance, body.ToWorldPoint(0, point), Normalized(body.ToWorldVector(0, normal)), face};
     }
     return nearest;
+}
+
+
+int PickConnectionPoint(const CObj& body, const Ray& ray, const Ray& besideRay, double hitDistance) {
+    const double along = Length(ray.direction);
+    if (!(along > 0)) return -1;
+    const Vec3 unit = ray.direction * (1 / along);
+    int best = -1;
+    double bestMiss = 0;
+    for (std::size_t i = 0; i < body.joins.size(); ++i) {
+        const Vec3 p = body.ToWorldPoint(0, body.joins[i].localPoint);
+        const double depth = Dot(p - ray.origin, unit);
+        // The two rays' spread at the point's depth: how near the pointer must come to it.
+        const double s = depth / along;
+        const double tolerance = Length((besideRay.origin + besideRay.direction * s) - (ray.origin + ray.direction * s));
+        if (depth < 0 || depth > hitDistance + tolerance) continue;  // behind the eye, or behind the face hit
+        const double miss = Length(p - (ray.origin + unit * depth));
+        if (miss <= tolerance && (best < 0 || miss < bestMiss)) best = static_cast<int>(i), bestMiss = miss;
+    }
+    return best;
 }
 
 }  // namespace korvan

@@ -1,0 +1,279 @@
+#include "app/BodyCommands.h"
+
+#include <QCoreApplication>
+
+#include "app/CommandIds.h"
+#include "app/QtHost.h"
+#include "app/Session.h"
+#include "ui/CameraNavigation.h"
+
+namespace korvan {
+
+namespace {
+
+std::string Tr(const char* text) {
+    return QCoreApplication::translate("Commands", text).toStdString();
+}
+
+// The commands that open a property dialog, which the window does not have yet.
+bool OpensMissingDialog(int id) {
+    switch (id) {
+        case ID_GROUND_IMAGE:
+        case ID_GROUND_HEIGHT:
+        case ID_DEF_SETTINGS:
+        case ID_SPRING_SETTINGS:
+        case ID_JOIN_DETAILS:
+        case ID_SPLIT_SKIN:
+        case ID_RENAME:
+        case ID_COLLISION_SETTINGS:
+        case ID_MATERIAL_SETTINGS:
+        case ID_SIZE_SETTINGS:
+        case ID_SKIN_SETTINGS:
+        case ID_ACTUATION_SETTINGS:
+        case ID_FORCE_SETTINGS:
+        case ID_CAMERA_SETTINGS:
+        case ID_MIRROR_COPY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+unsigned BodyKindOf(const CObj& body) {
+    if (body.typeName == "GROUND") return kGroundBody;
+    if (body.typeName == "DEF") return kDifferentialBody;
+    if (body.typeName == "SPRING") return kSpringBody;
+    return 0;
+}
+
+const char* NewBodyType(int id) {
+    switch (id) {
+        case ID_ADD_BOX:
+            return "BOX";
+        case ID_ADD_CYLINDER:
+            return "CYLINDER";
+        case ID_ADD_SPRING:
+            return "SPRING";
+        case ID_ADD_DEF:
+            return "DEF";
+        default:
+            return nullptr;
+    }
+}
+
+std::optional<NewGroupShape> GroupShapeOf(int id) {
+    switch (id) {
+        case ID_ADD_JOIN1:
+            return NewGroupShape::OnePoint;
+        case ID_ADD_JOIN2:
+            return NewGroupShape::TwoPoints;
+        case ID_ADD_JOIN2_VERTICAL:
+            return NewGroupShape::TwoPointsVertical;
+        case ID_ADD_JOIN4:
+            return NewGroupShape::FourPoints;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The waiting group of a pending connect, when its body is still in the scene that chose it.
+CObj* ConnectSource(Session& session) {
+    const EditingMemory& e = session.editing;
+    if (!e.connectPending || e.connectScene != session.document.clears) return nullptr;
+    const CScene& scene = session.document.scene;
+    const int index = scene.IndexOf(e.connectBody);
+    if (index < 0) return nullptr;
+    CObj* body = scene.Body(index);
+    return e.connectRecord < static_cast<int>(body->joins.size()) ? body : nullptr;
+}
+
+// One step of undo around an edit of the model, and the drawing made anew from what it changed.
+template <class Edit>
+void AsOneStep(Session& session, Edit edit) {
+    session.backups.BeginEdit();
+    edit();
+    session.backups.EndEdit();
+    if (session.releaseDisplayLists) session.releaseDisplayLists();
+}
+
+}  // namespace
+
+BodyCommands::BodyCommands(Session& session, QtHost& host, std::function<PointedBody()> pointed,
+                           std::function<CWndView*()> activeView)
+    : session_(session), host_(host), pointed_(std::move(pointed)), activeView_(std::move(activeView)) {}
+
+bool BodyCommands::Handles(int id) {
+    switch (id) {
+        case ID_LOOK_SQUARELY:
+        case ID_ROTATION_CENTRE:
+        case ID_CONNECT:
+        case ID_DISCONNECT:
+        case ID_DELETE_JOIN:
+        case ID_ADD_BOX:
+        case ID_ADD_CYLINDER:
+        case ID_ADD_SPRING:
+        case ID_ADD_DEF:
+        case ID_SHOW_ONLY:
+        case ID_HIDE:
+        case ID_SELECT:
+        case ID_DELETE_BODY:
+        case ID_DESELECT:
+        case ID_TELESCOPIC_ROD:
+        case ID_ROTATING_ROD:
+        case ID_BENDING_ROD:
+        case ID_HALVE:
+        case ID_COPY:
+            return true;
+        default:
+            return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
+    }
+}
+
+// Everything but looking at the body edits the model.
+bool BodyCommands::NeedsFactory(int id) const {
+    return id != ID_LOOK_SQUARELY && id != ID_ROTATION_CENTRE;
+}
+
+int BodyCommands::ConnectionState(const CObj& body) const {
+    return ConnectionMenuState(body, session_.editing.connectPending);
+}
+
+bool BodyCommands::IsEnabled(int id) const {
+    const PointedBody target = pointed_ ? pointed_() : PointedBody{};
+    if (NeedsFactory(id) && session_.workingMode != kFactoryMode) return false;
+    if (NewBodyType(id)) return true;  // the pointed point is enough
+    const CObj* body = target.body;
+    if (!body) return false;
+    switch (id) {
+        case ID_CONNECT:
+        case ID_DELETE_JOIN:
+            return ConnectionState(*body) == 2;
+        case ID_DISCONNECT:
+            return ConnectionState(*body) == 1;
+        case ID_SHOW_ONLY:
+        case ID_HIDE:
+        case ID_DELETE_BODY:
+            return body->visible != 0;
+        case ID_SELECT:
+            return body->selected == 0;
+        case ID_DESELECT:
+            return body->selected != 0;
+        default:
+            return true;
+    }
+}
+
+BodyMenuState BodyCommands::MenuState() const {
+    BodyMenuState state;
+    state.factory = session_.workingMode == kFactoryMode;
+    const PointedBody target = pointed_ ? pointed_() : PointedBody{};
+    if (const CObj* body = target.body) {
+        state.bodyKind = BodyKindOf(*body);
+        state.facePicked = body->pickedPart == 0 || body->pickedPart == 2;
+        state.connectionPick = ConnectionState(*body) != 0;
+    }
+    return state;
+}
+
+bool BodyCommands::Run(int id) {
+    if (!IsEnabled(id)) return false;
+    if (OpensMissingDialog(id)) {
+        host_.SetStatus(Tr("この機能はまだ使えません (準備中です)"));
+        return true;
+    }
+    const PointedBody target = pointed_ ? pointed_() : PointedBody{};
+    CWndView* view = activeView_ ? activeView_() : nullptr;
+    switch (id) {
+        case ID_LOOK_SQUARELY:
+            if (view) LookSquarelyAt(session_.document, *view, *target.body);
+            return true;
+        case ID_ROTATION_CENTRE:
+            if (view) SetRotationCentre(session_.document, *view, target.point);
+            return true;
+        case ID_CONNECT: {
+            EditingMemory& e = session_.editing;
+            e.connectPending = true;
+            e.connectBody = target.body;
+            e.connectRecord = target.body->pickedJoint;
+            e.connectScene = session_.document.clears;
+            return true;
+        }
+        case ID_SHOW_ONLY:
+            ShowOnly(session_.scene(), *target.body);
+            return true;
+        case ID_HIDE:
+            target.body->visible = 0;
+            return true;
+        case ID_SELECT:
+        case ID_DESELECT:
+            target.body->selected = id == ID_SELECT ? 1 : 0;
+            return true;
+        default:
+            if (NewBodyType(id) && !view) return true;  // a new body needs a view to be placed from
+            RunEdit(id, target);
+            return true;
+    }
+}
+
+void BodyCommands::RunEdit(int id, const PointedBody& target) {
+    SceneCommands& commands = session_.commands;
+    CObj* body = target.body;
+    const bool boxOnly = id == ID_TELESCOPIC_ROD || id == ID_ROTATING_ROD || id == ID_BENDING_ROD || id == ID_HALVE;
+    if (boxOnly && body->typeName != "BOX") {
+        host_.ShowMessage("Not found box object");
+        return;
+    }
+    AsOneStep(session_, [&] {
+        if (const char* type = NewBodyType(id)) {
+            AddNewBody(commands, type, target.point, session_.editing.counters);
+        } else if (auto shape = GroupShapeOf(id)) {
+            FaceFrame face;
+            if (target.face >= 0 && body->GetFace(target.face, face))
+                AddConnectionGroup(*body, *shape, body->ToBodyPoint(0, target.point), face,
+                                   session_.editing.spacings);
+        } else if (id == ID_DISCONNECT) {
+            const _JOININFO& record = body->joins[static_cast<std::size_t>(body->pickedJoint)];
+            CObj* partner = record.partner;
+            body->BreakJoinGroup(body->pickedJoint);
+            body->UpdateDerivedConstants();
+            if (partner) partner->UpdateDerivedConstants();
+        } else if (id == ID_DELETE_JOIN) {
+            DeleteConnectionGroup(session_.scene(), *body, body->pickedJoint);
+        } else if (id == ID_DELETE_BODY) {
+            if (session_.editing.connectBody == body) session_.editing.connectPending = false;
+            commands.DeleteBody(body);
+        } else if (id == ID_COPY) {
+            CopyBesideItself(commands, *body);
+        } else {
+            EditBox(id, *body);
+        }
+    });
+}
+
+bool BodyCommands::EditBox(int id, CObj& body) {
+    SceneCommands& commands = session_.commands;
+    switch (id) {
+        case ID_TELESCOPIC_ROD:
+            return MakeRod(commands, body, RodKind::Telescopic);
+        case ID_ROTATING_ROD:
+            return MakeRod(commands, body, RodKind::Rotating);
+        case ID_BENDING_ROD:
+            return MakeRod(commands, body, RodKind::Bending);
+        case ID_HALVE:
+            return HalveLongSide(commands, body);
+        default:
+            return false;
+    }
+}
+
+bool CompletePendingConnect(Session& session, CObj& body, int record) {
+    if (!session.editing.connectPending) return false;
+    CObj* source = ConnectSource(session);
+    const int sourceRecord = session.editing.connectRecord;
+    session.editing.connectPending = false;
+    if (!source || GroupOf(*source, sourceRecord).size != GroupOf(body, record).size || source == &body) return true;
+    AsOneStep(session, [&] { ConnectGroups(*source, sourceRecord, body, record); });
+    return true;
+}
+
+}  // namespace korvan

@@ -1,0 +1,54 @@
+#pragma once
+// The commands of a body's context menu: they act on the body the right click picked, at the
+// point and face it was picked at. Edits of the model work in factory mode only; each is one step
+// of undo. Commands that open a property dialog say that it is not there yet.
+#include <functional>
+#include <optional>
+
+#include "app/MenuTable.h"
+#include "base/Vec3.h"
+
+namespace korvan {
+
+class CObj;
+class CWndView;
+class QtHost;
+class Session;
+
+// The body under the pointer at the last pick; body null when there was none.
+struct PointedBody {
+    CObj* body = nullptr;
+    Vec3 point, normal;  // world
+    int face = -1;       // in the body's list of faces
+};
+
+class BodyCommands {
+  public:
+    BodyCommands(Session& session, QtHost& host, std::function<PointedBody()> pointed,
+                 std::function<CWndView*()> activeView);
+
+    static bool Handles(int id);
+    bool IsEnabled(int id) const;
+    // Carries out a command of the body menu; false when it is disabled.
+    bool Run(int id);
+    // What the menu of the pointed body shows.
+    BodyMenuState MenuState() const;
+
+  private:
+    Session& session_;
+    QtHost& host_;
+    std::function<PointedBody()> pointed_;
+    std::function<CWndView*()> activeView_;
+
+    bool NeedsFactory(int id) const;
+    int ConnectionState(const CObj& body) const;
+    void RunEdit(int id, const PointedBody& target);
+    bool EditBox(int id, CObj& body);
+};
+
+// The left press that ends a pending "connect": links the waiting group with the group of the
+// pressed connection point when they fit (one step of undo). Either way nothing waits afterwards.
+// False when no connect was pending.
+bool CompletePendingConnect(Session& session, CObj& body, int record);
+
+}  // namespace korvan

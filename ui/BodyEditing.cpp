@@ -1,0 +1,128 @@
+#include "ui/BodyEditing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/RoundedSize.h"
+#include "sim/Scene.h"
+
+namespace korvan {
+
+namespace {
+
+// A new group's half-spacing: 0.1 of the rounded size of the body's largest dimension.
+double DefaultSpacing(const CObj& body) {
+    const double largest = std::max({body.bounds[1] - body.bounds[0], body.bounds[3] - body.bounds[2],
+                                     body.bounds[5] - body.bounds[4]});
+    return largest > 0 ? 0.1 * RoundedSize(largest) : 0.1;
+}
+
+void Free(_JOININFO& record) {
+    record.partner = nullptr;
+    record.partnerIndex = -1;
+    record.rampCount = 0;
+}
+
+bool GroupIsFree(const CObj& body, GroupRange group) {
+    for (int k = group.first; k < group.first + group.size; ++k)
+        if (body.joins[static_cast<std::size_t>(k)].partner) return false;
+    return true;
+}
+
+}  // namespace
+
+int AddConnectionGroup(CObj& body, NewGroupShape shape, const Vec3& point, const FaceFrame& face,
+                       GroupSpacings& spacings) {
+    for (double* s : {&spacings.two, &spacings.fourFirst, &spacings.fourSecond})
+        if (*s < 0) *s = DefaultSpacing(body);
+    std::vector<Vec3> points;
+    switch (shape) {
+        case NewGroupShape::OnePoint:
+            points = {point};
+            break;
+        case NewGroupShape::TwoPoints:
+            points = {point + face.axis1 * spacings.two, point - face.axis1 * spacings.two};
+            break;
+        case NewGroupShape::TwoPointsVertical:
+            points = {point + face.normal * spacings.two, point - face.normal * spacings.two};
+            break;
+        case NewGroupShape::FourPoints:
+            points = {point + face.axis1 * spacings.fourFirst, point - face.axis1 * spacings.fourFirst,
+                      point + face.axis2 * spacings.fourSecond, point - face.axis2 * spacings.fourSecond};
+            break;
+    }
+    const int first = static_cast<int>(body.joins.size());
+    const int count = static_cast<int>(points.size());
+    for (int i = 0; i < count; ++i) {
+        _JOININFO& r = body.joins.emplace_back();
+        r.kindCode = 100 * count + i + 1;
+        r.localPoint = r.originalPoint = r.previousLocalPoint = points[static_cast<std::size_t>(i)];
+        r.axisA = face.normal;
+        r.axisB = face.axis1;
+        r.vertical = shape == NewGroupShape::TwoPointsVertical ? 1 : 0;
+    }
+    body.UpdateDerivedConstants();
+    return first;
+}
+
+GroupRange GroupOf(const CObj& body, int record) {
+    const int count = static_cast<int>(body.joins.size());
+    if (record < 0 || record >= count) return {};
+    const _JOININFO& r = body.joins[static_cast<std::size_t>(record)];
+    const int first = std::clamp(record - r.GroupPosition() + 1, 0, record);
+    return {first, std::min(std::max(1, r.GroupSize()), count - first)};
+}
+
+int ConnectionMenuState(const CObj& body, bool connectPending) {
+    if (body.pickedPart != 3 || connectPending || body.pickedJoint < 0 ||
+        body.pickedJoint >= static_cast<int>(body.joins.size()))
+        return 0;
+    return body.joins[static_cast<std::size_t>(body.pickedJoint)].partner ? 1 : 2;
+}
+
+bool ConnectGroups(CObj& source, int sourceRecord, CObj& body, int record) {
+    const GroupRange from = GroupOf(source, sourceRecord), to = GroupOf(body, record);
+    if (&source == &body || from.size == 0 || from.size != to.size) return false;
+    if (!GroupIsFree(source, from) || !GroupIsFree(body, to)) return false;
+    constexpr int kCrossed[4] = {1, 0, 2, 3};
+    for (int k = 0; k < from.size; ++k) {
+        const int p = from.size == 1 ? 0 : kCrossed[k];
+        _JOININFO& a = source.joins[static_cast<std::size_t>(from.first + k)];
+        _JOININFO& b = body.joins[static_cast<std::size_t>(to.first + p)];
+        a.partner = &body, a.partnerIndex = to.first + p, a.rampCount = 1;
+        b.partner = &source, b.partnerIndex = from.first + k, b.rampCount = 1;
+    }
+    source.UpdateDerivedConstants();
+    body.UpdateDerivedConstants();
+    return true;
+}
+
+void DeleteConnectionGroup(const CScene& scene, CObj& body, int record) {
+    const GroupRange group = GroupOf(body, record);
+    if (group.size == 0) return;
+    const int end = group.first + group.size;
+    // Every record that points into the group is freed, every one past it moves down with it; the
+    // body's own records count too (a body may be joined to itself), except those that go.
+    for (int b = 0; b < scene.Count(); ++b) {
+        CObj& other = *scene.Body(b);
+        for (std::size_t i = 0; i < other.joins.size(); ++i) {
+            _JOININFO& r = other.joins[i];
+            const int at = static_cast<int>(i);
+            if (r.partner != &body || (&other == &body && at >= group.first && at < end)) continue;
+            if (r.partnerIndex >= end)
+                r.partnerIndex -= group.size;
+            else if (r.partnerIndex >= group.first)
+                Free(r);
+        }
+    }
+    body.joins.erase(body.joins.begin() + group.first, body.joins.begin() + end);
+    body.pickedPart = 0;
+    body.pickedJoint = -1;
+    body.UpdateDerivedConstants();
+}
+
+void ShowOnly(const CScene& scene, const CObj& body) {
+    for (int b = 0; b < scene.Count(); ++b) scene.Body(b)->visible = scene.Body(b) == &body ? 1 : 0;
+}
+
+}  // namespace korvan

@@ -1,0 +1,50 @@
+#pragma once
+// Editing a body's connection groups and its display state from the context menu and the mouse:
+// new groups on a face, connecting two groups, freeing and deleting a group, showing one body
+// alone. No Qt here.
+#include "sim/Obj.h"
+
+namespace korvan {
+
+class CScene;
+
+enum class NewGroupShape { OnePoint, TwoPoints, TwoPointsVertical, FourPoints };
+
+// The half-spacings of the last two- and four-point groups the user made or reshaped, for the
+// next new group; -1 until one is set, and then 0.1 of the body's rounded size is used.
+struct GroupSpacings {
+    double two = -1;
+    double fourFirst = -1, fourSecond = -1;
+};
+
+// Appends a group around `point` (body coordinates) on the face `face` of `body`: one point;
+// two along the face's first axis, or along its normal for a vertical pair; four, a pair along
+// each face axis. Unset spacings are set from the body's size first. Returns the group's first
+// record.
+int AddConnectionGroup(CObj& body, NewGroupShape shape, const Vec3& point, const FaceFrame& face,
+                       GroupSpacings& spacings);
+
+// The first record and the size of the group holding record `record` (clipped to the array).
+struct GroupRange {
+    int first = 0, size = 0;
+};
+GroupRange GroupOf(const CObj& body, int record);
+
+// What the connection sub-menu offers for the body's last pick: 0 nothing (no connection point
+// picked, or a connect is pending), 1 a connected point, 2 a free one.
+int ConnectionMenuState(const CObj& body, bool connectPending);
+
+// Links the free group holding `sourceRecord` of `source` with the free group holding `record`
+// of `body`: point k of one with point p(k) of the other, p = (1, 0, 2, 3) (the first two
+// crossed), each starting soft. False, and nothing changes, when the groups differ in size, lie
+// on one body or either is connected.
+bool ConnectGroups(CObj& source, int sourceRecord, CObj& body, int record);
+
+// Removes the whole group holding `record`; records of any body that pointed into it are freed,
+// those that pointed past it follow their partners to their new places.
+void DeleteConnectionGroup(const CScene& scene, CObj& body, int record);
+
+// Shows `body` and hides every other body.
+void ShowOnly(const CScene& scene, const CObj& body);
+
+}  // namespace korvan
