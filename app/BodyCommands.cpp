@@ -218,7 +218,8 @@ bool BodyCommands::Run(int id) {
 void BodyCommands::RunEdit(int id, const PointedBody& target) {
     SceneCommands& commands = session_.commands;
     CObj* body = target.body;
-    const bool boxOnly = id == ID_TELESCOPIC_ROD || id == ID_ROTATING_ROD || id == ID_BENDING_ROD || id == ID_HALVE;
+    const bool boxOnly =
+        id == ID_TELESCOPIC_ROD || id == ID_ROTATING_ROD || id == ID_BENDING_ROD || id == ID_HALVE;
     if (boxOnly && body->typeName != "BOX") {
         host_.ShowMessage("Not found box object");
         return;
@@ -271,7 +272,8 @@ bool CompletePendingConnect(Session& session, CObj& body, int record) {
     CObj* source = ConnectSource(session);
     const int sourceRecord = session.editing.connectRecord;
     session.editing.connectPending = false;
-    if (!source || GroupOf(*source, sourceRecord).size != GroupOf(body, record).size || source == &body) return true;
+    if (!source || GroupOf(*source, sourceRecord).size != GroupOf(body, record).size || source == &body)
+        return true;
     AsOneStep(session, [&] { ConnectGroups(*source, sourceRecord, body, record); });
     return true;
 }

@@ -137,7 +137,8 @@ ChildView::BodyRef ChildView::Pick(MousePoint point, Ray& ray) {
     body->pickedJoint = -1;
     if (session_.workingMode == kFactoryMode) {
         constexpr double kPointRadius = 5;  // pixels
-        const Ray beside = PickRay(*views[i], layouts[i], inputs.frame.title, point.x + kPointRadius, point.y);
+        const Ray beside =
+            PickRay(*views[i], layouts[i], inputs.frame.title, point.x + kPointRadius, point.y);
         body->pickedJoint = PickConnectionPoint(*body, ray, beside, hit.distance);
         if (body->pickedJoint >= 0) body->pickedPart = 3;
     }

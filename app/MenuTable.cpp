@@ -121,13 +121,16 @@ constexpr MenuEntry kSceneContextMenu[] = {
 // Right click on a body. The face, connection, skin and object sub-menus edit the model and work
 // in factory mode only.
 constexpr MenuEntry kBodyContextMenu[] = {
-    Item(ID_GROUND_IMAGE, QT_TRANSLATE_NOOP("Menu", "この地面に、画像を割り当てる..."), kFactory | kGroundBody),
-    Item(ID_GROUND_HEIGHT, QT_TRANSLATE_NOOP("Menu", "この地面に、高さを割り当てる..."), kFactory | kGroundBody),
+    Item(ID_GROUND_IMAGE, QT_TRANSLATE_NOOP("Menu", "この地面に、画像を割り当てる..."),
+         kFactory | kGroundBody),
+    Item(ID_GROUND_HEIGHT, QT_TRANSLATE_NOOP("Menu", "この地面に、高さを割り当てる..."),
+         kFactory | kGroundBody),
     Separator(kFactory | kGroundBody),
     Item(ID_DEF_SETTINGS, QT_TRANSLATE_NOOP("Menu", "このデファレンシャルギア固有の設定..."),
          kFactory | kDifferentialBody),
     Separator(kFactory | kDifferentialBody),
-    Item(ID_SPRING_SETTINGS, QT_TRANSLATE_NOOP("Menu", "このスプリング固有の設定..."), kFactory | kSpringBody),
+    Item(ID_SPRING_SETTINGS, QT_TRANSLATE_NOOP("Menu", "このスプリング固有の設定..."),
+         kFactory | kSpringBody),
     Separator(kFactory | kSpringBody),
     Item(ID_LOOK_SQUARELY, QT_TRANSLATE_NOOP("Menu", "きちんと見る(＝トリプルクリック)")),
     Item(ID_ROTATION_CENTRE, QT_TRANSLATE_NOOP("Menu", "ここを回転中心(＝ダブルクリック)")),

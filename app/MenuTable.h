@@ -30,9 +30,9 @@ struct MenuEntry {
 // What a body's context menu depends on, from the body the right click picked.
 struct BodyMenuState {
     bool factory = false;
-    unsigned bodyKind = 0;         // kGroundBody, kDifferentialBody, kSpringBody or 0
-    bool facePicked = false;       // the body itself or a face, not a handle
-    bool connectionPick = false;   // a connection point, with no connect pending
+    unsigned bodyKind = 0;        // kGroundBody, kDifferentialBody, kSpringBody or 0
+    bool facePicked = false;      // the body itself or a face, not a handle
+    bool connectionPick = false;  // a connection point, with no connect pending
 
     bool Includes(const MenuEntry& entry) const;
     bool Enables(const MenuEntry& submenu) const;

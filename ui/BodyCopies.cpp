@@ -22,7 +22,6 @@ CObj* Create(SceneCommands& commands, const std::string& type, const std::string
     return object ? object->body() : nullptr;
 }
 
-
 // The body's extent along a world axis, measured over its crash points.
 double WorldExtent(const CObj& body, int axis) {
     if (body.crashPoints.empty()) return 0;
@@ -216,7 +215,8 @@ void Resize(CObjBox& box, const Vec3& widths, const Vec3& localShift) {
 
 }  // namespace
 
-CObj* AddNewBody(SceneCommands& commands, const std::string& type, const Vec3& point, NewBodyCounters& counters) {
+CObj* AddNewBody(SceneCommands& commands, const std::string& type, const Vec3& point,
+                 NewBodyCounters& counters) {
     const char* prefix = nullptr;
     int* counter = nullptr;
     if (type == "BOX") prefix = "新規直方体", counter = &counters.box;
@@ -311,13 +311,13 @@ bool MakeRod(SceneCommands& commands, CObj& body, RodKind kind) {
         return true;
     }
     Resize(*box, {a, b, c / 2}, {0, 0, -c / 4});
-    CObjBox* second =
-        CopyOfBox(commands, *box, kind == RodKind::Rotating ? "回転棒の片側" : "折曲棒の片側");
+    CObjBox* second = CopyOfBox(commands, *box, kind == RodKind::Rotating ? "回転棒の片側" : "折曲棒の片側");
     if (!second) return true;
     Lighten(*second);
     MoveBy(*second, second->ToWorldVector(0, {0, 0, c / 2}));
     const Vec3 across = kind == RodKind::Rotating ? Vec3{0, b / 2, 0} : Vec3{0, 0, a / 2};
-    box->Join4(second, {0, 0, c / 4}, {a / 2, 0, 0}, across, {0, 0, -c / 4}, {a / 2, 0, 0}, across, -1, -1, 0);
+    box->Join4(second, {0, 0, c / 4}, {a / 2, 0, 0}, across, {0, 0, -c / 4}, {a / 2, 0, 0}, across, -1, -1,
+               0);
     // A twist about the rod's long axis, or a bend about y.
     const Vec3 axis = kind == RodKind::Rotating ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
     box->RotateJointByKey(second, kKeyUp, kKeyDown, 0.001, -1, 1, {0, 0, c / 4}, axis, 0, 0);

@@ -20,7 +20,8 @@ struct NewBodyCounters {
 // A new body of kind "BOX", "CYLINDER", "SPRING" or "DEF" named "新規直方体n" and so on, made at
 // `point` and raised by twice its height, so that it falls onto what was pointed at; unless it
 // is a ground it collides with the first ground of the scene. Null for another kind.
-CObj* AddNewBody(SceneCommands& commands, const std::string& type, const Vec3& point, NewBodyCounters& counters);
+CObj* AddNewBody(SceneCommands& commands, const std::string& type, const Vec3& point,
+                 NewBodyCounters& counters);
 
 // The copy engine. Copies `sources` in order, each named "<name>のコピー", with its size,
 // material, crash-point counts, collision definitions and skins (and its connections when

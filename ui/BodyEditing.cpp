@@ -12,8 +12,8 @@ namespace {
 
 // A new group's half-spacing: 0.1 of the rounded size of the body's largest dimension.
 double DefaultSpacing(const CObj& body) {
-    const double largest = std::max({body.bounds[1] - body.bounds[0], body.bounds[3] - body.bounds[2],
-                                     body.bounds[5] - body.bounds[4]});
+    const double largest = std::max(
+        {body.bounds[1] - body.bounds[0], body.bounds[3] - body.bounds[2], body.bounds[5] - body.bounds[4]});
     return largest > 0 ? 0.1 * RoundedSize(largest) : 0.1;
 }
 

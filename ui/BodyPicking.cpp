@@ -169,7 +169,6 @@ BodyHit PickBody(const CScene& scene, const Ray& ray, bool solidShown, bool skin
     return nearest;
 }
 
-
 int PickConnectionPoint(const CObj& body, const Ray& ray, const Ray& besideRay, double hitDistance) {
     const double along = Length(ray.direction);
     if (!(along > 0)) return -1;
@@ -181,7 +180,8 @@ int PickConnectionPoint(const CObj& body, const Ray& ray, const Ray& besideRay, 
         const double depth = Dot(p - ray.origin, unit);
         // The two rays' spread at the point's depth: how near the pointer must come to it.
         const double s = depth / along;
-        const double tolerance = Length((besideRay.origin + besideRay.direction * s) - (ray.origin + ray.direction * s));
+        const double tolerance =
+            Length((besideRay.origin + besideRay.direction * s) - (ray.origin + ray.direction * s));
         if (depth < 0 || depth > hitDistance + tolerance) continue;  // behind the eye, or behind the face hit
         const double miss = Length(p - (ray.origin + unit * depth));
         if (miss <= tolerance && (best < 0 || miss < bestMiss)) best = static_cast<int>(i), bestMiss = miss;

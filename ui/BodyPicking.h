@@ -19,7 +19,8 @@ struct BodyHit {
 // The distance along `ray` (world) to the nearest face of `body` it passes through, or -1; the
 // point and normal of that face in body coordinates, and which face it is. Faces are met from
 // either side.
-double RayHitsBody(const CObj& body, const Ray& ray, Vec3& localPoint, Vec3& localNormal, int* face = nullptr);
+double RayHitsBody(const CObj& body, const Ray& ray, Vec3& localPoint, Vec3& localNormal,
+                   int* face = nullptr);
 
 // The nearest visible body whose faces show (`facesShown`: the calculated shapes or, for a body
 // without skins, the skins flag draws them); an equal distance further down the list does not

@@ -303,10 +303,29 @@ TEST_F(Editing, RodsAreTwoPartsJoinedWithAnActuationOnTheArrowKeys) {
         std::size_t joins;
         int moveKind;
     } cases[] = {
-        {RodKind::Telescopic, "r伸縮棒の内側", {0.1, 0.1, 1}, {0, 0, 2}, {0.2, 0.2, 1}, {0, 0, 2}, 4, kMoveSlide},
-        {RodKind::Rotating, "r回転棒の片側", {0.2, 0.2, 0.5}, {0, 0, 2.25}, {0.2, 0.2, 0.5}, {0, 0, 1.75}, 4,
+        {RodKind::Telescopic,
+         "r伸縮棒の内側",
+         {0.1, 0.1, 1},
+         {0, 0, 2},
+         {0.2, 0.2, 1},
+         {0, 0, 2},
+         4,
+         kMoveSlide},
+        {RodKind::Rotating,
+         "r回転棒の片側",
+         {0.2, 0.2, 0.5},
+         {0, 0, 2.25},
+         {0.2, 0.2, 0.5},
+         {0, 0, 1.75},
+         4,
          kMoveRotate},
-        {RodKind::Bending, "r折曲棒の片側", {0.2, 0.2, 0.5}, {0, 0, 2.25}, {0.2, 0.2, 0.5}, {0, 0, 1.75}, 4,
+        {RodKind::Bending,
+         "r折曲棒の片側",
+         {0.2, 0.2, 0.5},
+         {0, 0, 2.25},
+         {0.2, 0.2, 0.5},
+         {0, 0, 1.75},
+         4,
          kMoveRotate},
     };
     for (const Case& c : cases) {

@@ -514,5 +514,95 @@ Red.AddCrash Ground
     EXPECT_NEAR(along, Length(side), 1e-9) << "the eye on one of the box's axes";
 }
 
+// What a right click's menu offered on its way to an item: the texts of the top level and whether
+// the chosen path was there and enabled.
+struct MenuVisit {
+    QStringList items;
+    bool opened = false, chosen = false;
+};
+
+// Right-clicks at `at` and triggers the item at the end of `path` (sub-menu titles, then the item)
+// when every step of it is there and enabled; the menu is closed either way.
+MenuVisit RightClickAndChoose(QWindow* window, QPoint at, const std::vector<const char*>& path) {
+    MenuVisit visit;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        picker.stop();
+        visit.opened = true;
+        for (QAction* a : menu->actions()) visit.items << a->text();
+        QMenu* level = menu;
+        QAction* action = nullptr;
+        for (const char* step : path) {
+            action = level ? ActionNamed(level, QString::fromUtf8(step)) : nullptr;
+            if (!action || !action->isEnabled()) {
+                action = nullptr;
+                break;
+            }
+            level = action->menu();
+        }
+        if (action) action->trigger(), visit.chosen = true;
+        menu->close();
+    });
+    picker.start(20);
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::RightButton, {}, at);
+    visit.opened = QTest::qWaitFor([&] { return visit.opened; }, 10000);
+    return visit;
+}
+
+// A right click on a body opens its own menu: in play mode its editing sub-menus are greyed and
+// say so; in factory mode they add a connection point on the face clicked and hide the body.
+TEST(SceneView, ARightClickOnABodyOpensItsMenuWhoseCommandsEditTheBody) {
+    const SceneFile scene(R"(
+Set Ground = Application.AddObj( "GROUND" , "ground" )
+Ground.RHO = -1
+Set V = Application.AddObj( "VIEW" , "main" )
+V.SetViewpoint 0, -8, 1, 0, 0, 0.5
+Set Red = Application.AddObj( "BOX" , "red" )
+Red.RHO = -1
+Red.ColorR = 1
+Red.ColorG = 0
+Red.ColorB = 0
+Red.SetPosition 0, 0, 0.5
+)");
+    Window w(On(scene.Path()));
+    ASSERT_TRUE(w.RunFrames(2));
+    ASSERT_TRUE(MoveDisplayPointerAway(w));
+    ChildView& view = *w.frame->view();
+    CObj* box = w.session->document.scene.FindByVarName("Red");
+    ASSERT_NE(box, nullptr);
+    const QImage image = view.grabFramebuffer();
+    const QRect area = DrawingArea(view.drawer().Layouts()[0], image.height());
+    const QPointF red = Centre(image, area, IsRed);
+    ASSERT_GE(red.x(), 0) << "the box is not in the picture";
+    QWindow* window = view.window()->windowHandle();
+    const QPoint onBox = view.mapTo(view.window(), (red / view.devicePixelRatioF()).toPoint());
+
+    MenuVisit play = RightClickAndChoose(window, onBox, {"このオブジェクト...", "を、隠す"});
+    ASSERT_TRUE(play.opened) << "no menu";
+    EXPECT_FALSE(play.chosen) << "the object sub-menu works in play mode";
+    EXPECT_TRUE(play.items.contains(QString::fromUtf8("このオブジェクト...(ﾌｧｸﾄﾘｰﾓｰﾄﾞのみ)")))
+        << play.items.join("|").toStdString();
+    EXPECT_TRUE(play.items.contains(QString::fromUtf8("きちんと見る(＝トリプルクリック)")));
+    EXPECT_FALSE(play.items.contains(QString::fromUtf8("シーンの、今の状態を保存...")))
+        << "the scene's menu opened";
+
+    ASSERT_TRUE(w.frame->commands().Run(ID_FACTORY_PRESET));
+    ASSERT_TRUE(w.RunFrames(2));
+    const MenuVisit face = RightClickAndChoose(window, onBox, {"この面...", "に、１点接続を追加"});
+    ASSERT_TRUE(face.chosen) << face.items.join("|").toStdString();
+    ASSERT_EQ(box->joins.size(), 1u);
+    const Vec3 point = box->ToWorldPoint(0, box->joins[0].localPoint);
+    EXPECT_NEAR(point.y, -0.5, 1e-9) << "on the face toward the viewer";
+    EXPECT_TRUE(w.session->backups.CanUndo());
+
+    EXPECT_TRUE(RightClickAndChoose(window, onBox, {"このオブジェクト...", "を、隠す"}).chosen);
+    EXPECT_EQ(box->visible, 0);
+    ASSERT_TRUE(w.RunFrames(2));
+    EXPECT_EQ(Count(view.grabFramebuffer(), area, IsRed), 0) << "the hidden box is still drawn";
+}
+
 }  // namespace
 }  // namespace korvan::test
