@@ -5,6 +5,8 @@
 #include "app/CommandIds.h"
 #include "app/QtHost.h"
 #include "app/Session.h"
+#include "base/Paths.h"
+#include "script/GroundImages.h"
 #include "ui/CameraNavigation.h"
 
 namespace korvan {
@@ -18,8 +20,6 @@ std::string Tr(const char* text) {
 // The commands that open a property dialog, which the window does not have yet.
 bool OpensMissingDialog(int id) {
     switch (id) {
-        case ID_GROUND_IMAGE:
-        case ID_GROUND_HEIGHT:
         case ID_DEF_SETTINGS:
         case ID_SPRING_SETTINGS:
         case ID_JOIN_DETAILS:
@@ -123,6 +123,8 @@ bool BodyCommands::Handles(int id) {
         case ID_BENDING_ROD:
         case ID_HALVE:
         case ID_COPY:
+        case ID_GROUND_IMAGE:
+        case ID_GROUND_HEIGHT:
             return true;
         default:
             return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
@@ -145,6 +147,9 @@ bool BodyCommands::IsEnabled(int id) const {
     const CObj* body = target.body;
     if (!body) return false;
     switch (id) {
+        case ID_GROUND_IMAGE:
+        case ID_GROUND_HEIGHT:
+            return body->typeName == "GROUND";
         case ID_CONNECT:
         case ID_DELETE_JOIN:
             return ConnectionState(*body) == 2;
@@ -208,6 +213,10 @@ bool BodyCommands::Run(int id) {
         case ID_DESELECT:
             target.body->selected = id == ID_SELECT ? 1 : 0;
             return true;
+        case ID_GROUND_IMAGE:
+        case ID_GROUND_HEIGHT:
+            if (auto* ground = dynamic_cast<CObjGround*>(target.body)) ChooseGroundImage(*ground, id == ID_GROUND_HEIGHT);
+            return true;
         default:
             if (NewBodyType(id) && !view) return true;  // a new body needs a view to be placed from
             RunEdit(id, target);
@@ -247,6 +256,24 @@ void BodyCommands::RunEdit(int id, const PointedBody& target) {
             CopyBesideItself(commands, *body);
         } else {
             EditBox(id, *body);
+        }
+    });
+}
+
+// The image is read as a scene's SetColorBmp or SetHeightBmp would read it, with their messages.
+void BodyCommands::ChooseGroundImage(CObjGround& ground, bool heightImage) {
+    std::string& folder = session_.editing.imageFolder;
+    if (folder.empty()) folder = session_.document.sceneFolder;
+    const std::string path = host_.OpenImageFile(folder, heightImage);
+    if (path.empty()) return;
+    folder = FolderOf(path) + "/";
+    AsOneStep(session_, [&] {
+        if (heightImage) {
+            SetHeightBmp(ground, path, {});
+            ground.MakeModel();
+            ground.UpdateDerivedConstants();
+        } else {
+            SetColorBmp(ground, path, {});
         }
     });
 }

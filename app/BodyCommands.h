@@ -11,6 +11,7 @@
 namespace korvan {
 
 class CObj;
+class CObjGround;
 class CWndView;
 class QtHost;
 class Session;
@@ -44,6 +45,7 @@ class BodyCommands {
     int ConnectionState(const CObj& body) const;
     void RunEdit(int id, const PointedBody& target);
     bool EditBox(int id, CObj& body);
+    void ChooseGroundImage(CObjGround& ground, bool heightImage);
 };
 
 // The left press that ends a pending "connect": links the waiting group with the group of the

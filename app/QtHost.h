@@ -43,6 +43,8 @@ class QtHost : public Host {
     // The open-file and save-file dialogs for scene files; "" when cancelled.
     std::string OpenSceneFile(const std::string& folder);
     std::string SaveSceneFile(const std::string& initialPath);
+    // The open-file dialog for a ground's colour image or height image; "" when cancelled.
+    std::string OpenImageFile(const std::string& folder, bool heightImage);
 
     std::deque<std::string> scriptedAnswers;
     // With no scripted answer left: dialogs do not open and take their default answer (a message

@@ -40,6 +40,7 @@ struct EditingMemory {
     const CObj* connectBody = nullptr;
     int connectRecord = -1;
     unsigned connectScene = 0;
+    std::string imageFolder;  // where the ground image dialog opens; the scene's folder until one is chosen
 };
 
 class Session {

@@ -602,6 +602,17 @@ Red.SetPosition 0, 0, 0.5
     EXPECT_EQ(box->visible, 0);
     ASSERT_TRUE(w.RunFrames(2));
     EXPECT_EQ(Count(view.grabFramebuffer(), area, IsRed), 0) << "the hidden box is still drawn";
+
+    // Behind it lies the ground, which takes a colour image from the file dialog.
+    const auto bmp = MakeBmp(std::vector<std::vector<Rgb>>(4, std::vector<Rgb>(4, Rgb{255, 0, 0})));
+    const std::string imageFile = w.folder + "red.bmp";
+    std::ofstream(imageFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    w.host.scriptedAnswers.push_back(imageFile);
+    EXPECT_TRUE(RightClickAndChoose(window, onBox, {"この地面に、画像を割り当てる..."}).chosen);
+    ASSERT_TRUE(w.frame->commands().Run(ID_PLAY_PRESET));  // factory mode draws shapes, not images
+    ASSERT_TRUE(w.RunFrames(2));
+    EXPECT_GT(Count(view.grabFramebuffer(), area, IsRed), 100) << "the ground's new image is not drawn";
 }
 
 }  // namespace
