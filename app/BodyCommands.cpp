@@ -24,7 +24,6 @@ bool OpensMissingDialog(int id) {
         case ID_SPRING_SETTINGS:
         case ID_JOIN_DETAILS:
         case ID_SPLIT_SKIN:
-        case ID_RENAME:
         case ID_COLLISION_SETTINGS:
         case ID_MATERIAL_SETTINGS:
         case ID_SIZE_SETTINGS:
@@ -87,20 +86,10 @@ CObj* ConnectSource(Session& session) {
     return e.connectRecord < static_cast<int>(body->joins.size()) ? body : nullptr;
 }
 
-// One step of undo around an edit of the model, and the drawing made anew from what it changed.
-template <class Edit>
-void AsOneStep(Session& session, Edit edit) {
-    session.backups.BeginEdit();
-    edit();
-    session.backups.EndEdit();
-    if (session.releaseDisplayLists) session.releaseDisplayLists();
-}
-
 }  // namespace
 
-BodyCommands::BodyCommands(Session& session, QtHost& host, std::function<PointedBody()> pointed,
-                           std::function<CWndView*()> activeView)
-    : session_(session), host_(host), pointed_(std::move(pointed)), activeView_(std::move(activeView)) {}
+BodyCommands::BodyCommands(Session& session, QtHost& host, BodyCommandHooks hooks)
+    : session_(session), host_(host), hooks_(std::move(hooks)) {}
 
 bool BodyCommands::Handles(int id) {
     switch (id) {
@@ -125,6 +114,7 @@ bool BodyCommands::Handles(int id) {
         case ID_COPY:
         case ID_GROUND_IMAGE:
         case ID_GROUND_HEIGHT:
+        case ID_RENAME:
             return true;
         default:
             return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
@@ -141,7 +131,7 @@ int BodyCommands::ConnectionState(const CObj& body) const {
 }
 
 bool BodyCommands::IsEnabled(int id) const {
-    const PointedBody target = pointed_ ? pointed_() : PointedBody{};
+    const PointedBody target = hooks_.pointed ? hooks_.pointed() : PointedBody{};
     if (NeedsFactory(id) && session_.workingMode != kFactoryMode) return false;
     if (NewBodyType(id)) return true;  // the pointed point is enough
     const CObj* body = target.body;
@@ -171,7 +161,7 @@ bool BodyCommands::IsEnabled(int id) const {
 BodyMenuState BodyCommands::MenuState() const {
     BodyMenuState state;
     state.factory = session_.workingMode == kFactoryMode;
-    const PointedBody target = pointed_ ? pointed_() : PointedBody{};
+    const PointedBody target = hooks_.pointed ? hooks_.pointed() : PointedBody{};
     if (const CObj* body = target.body) {
         state.bodyKind = BodyKindOf(*body);
         state.facePicked = body->pickedPart == 0 || body->pickedPart == 2;
@@ -186,8 +176,8 @@ bool BodyCommands::Run(int id) {
         host_.SetStatus(Tr("この機能はまだ使えません (準備中です)"));
         return true;
     }
-    const PointedBody target = pointed_ ? pointed_() : PointedBody{};
-    CWndView* view = activeView_ ? activeView_() : nullptr;
+    const PointedBody target = hooks_.pointed ? hooks_.pointed() : PointedBody{};
+    CWndView* view = hooks_.activeView ? hooks_.activeView() : nullptr;
     switch (id) {
         case ID_LOOK_SQUARELY:
             if (view) LookSquarelyAt(session_.document, *view, *target.body);
@@ -209,13 +199,17 @@ bool BodyCommands::Run(int id) {
         case ID_HIDE:
             target.body->visible = 0;
             return true;
+        case ID_RENAME:
+            if (hooks_.showObjects) hooks_.showObjects(target.body);
+            return true;
         case ID_SELECT:
         case ID_DESELECT:
             target.body->selected = id == ID_SELECT ? 1 : 0;
             return true;
         case ID_GROUND_IMAGE:
         case ID_GROUND_HEIGHT:
-            if (auto* ground = dynamic_cast<CObjGround*>(target.body)) ChooseGroundImage(*ground, id == ID_GROUND_HEIGHT);
+            if (auto* ground = dynamic_cast<CObjGround*>(target.body))
+                ChooseGroundImage(*ground, id == ID_GROUND_HEIGHT);
             return true;
         default:
             if (NewBodyType(id) && !view) return true;  // a new body needs a view to be placed from
@@ -233,7 +227,7 @@ void BodyCommands::RunEdit(int id, const PointedBody& target) {
         host_.ShowMessage("Not found box object");
         return;
     }
-    AsOneStep(session_, [&] {
+    session_.Edit([&] {
         if (const char* type = NewBodyType(id)) {
             AddNewBody(commands, type, target.point, session_.editing.counters);
         } else if (auto shape = GroupShapeOf(id)) {
@@ -267,7 +261,7 @@ void BodyCommands::ChooseGroundImage(CObjGround& ground, bool heightImage) {
     const std::string path = host_.OpenImageFile(folder, heightImage);
     if (path.empty()) return;
     folder = FolderOf(path) + "/";
-    AsOneStep(session_, [&] {
+    session_.Edit([&] {
         if (heightImage) {
             SetHeightBmp(ground, path, {});
             ground.MakeModel();
@@ -301,7 +295,7 @@ bool CompletePendingConnect(Session& session, CObj& body, int record) {
     session.editing.connectPending = false;
     if (!source || GroupOf(*source, sourceRecord).size != GroupOf(body, record).size || source == &body)
         return true;
-    AsOneStep(session, [&] { ConnectGroups(*source, sourceRecord, body, record); });
+    session.Edit([&] { ConnectGroups(*source, sourceRecord, body, record); });
     return true;
 }
 

@@ -23,10 +23,16 @@ struct PointedBody {
     int face = -1;       // in the body's list of faces
 };
 
+// What the body commands need of the window.
+struct BodyCommandHooks {
+    std::function<PointedBody()> pointed;
+    std::function<CWndView*()> activeView;
+    std::function<void(const CObj* body)> showObjects;  // the show/hide dialog, on the body
+};
+
 class BodyCommands {
   public:
-    BodyCommands(Session& session, QtHost& host, std::function<PointedBody()> pointed,
-                 std::function<CWndView*()> activeView);
+    BodyCommands(Session& session, QtHost& host, BodyCommandHooks hooks);
 
     static bool Handles(int id);
     bool IsEnabled(int id) const;
@@ -38,8 +44,7 @@ class BodyCommands {
   private:
     Session& session_;
     QtHost& host_;
-    std::function<PointedBody()> pointed_;
-    std::function<CWndView*()> activeView_;
+    BodyCommandHooks hooks_;
 
     bool NeedsFactory(int id) const;
     int ConnectionState(const CObj& body) const;

@@ -96,7 +96,6 @@ bool IsNotAvailableYet(int id) {
         case ID_ANTIALIASING:
         case ID_STEREO:
         case ID_SHADOW_SETTINGS:
-        case ID_SHOW_HIDE_ALL:
             return true;
         default:
             return false;
@@ -109,7 +108,7 @@ Commands::Commands(Session& session, QtHost& host, CommandDialogs dialogs)
     : session_(session),
       host_(host),
       dialogs_(std::move(dialogs)),
-      body_(session, host, dialogs_.pointedBody, [this] { return ActiveView(); }) {}
+      body_(session, host, {dialogs_.pointedBody, [this] { return ActiveView(); }, dialogs_.showObjects}) {}
 
 bool Commands::VideoDialogVisible() const {
     return dialogs_.videoDialogVisible && dialogs_.videoDialogVisible();
@@ -275,6 +274,10 @@ bool Commands::Run(int id) {
             return call(dialogs_.viewEdited);
         case ID_ADD_VIEW:
             return call(dialogs_.addView);
+        case ID_SHOW_HIDE_ALL:
+            if (dialogs_.showObjects)
+                dialogs_.showObjects(dialogs_.pointedBody ? dialogs_.pointedBody().body : nullptr);
+            return true;
         case ID_CANCEL:
             session_.editing.connectPending = false;
             return true;

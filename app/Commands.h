@@ -10,6 +10,7 @@
 
 namespace korvan {
 
+class CObj;
 class Session;
 class QtHost;
 class CWndView;
@@ -29,6 +30,7 @@ struct CommandDialogs {
     std::function<void()> addView;               // a new view placed on the window
     std::function<void()> viewEdited;            // a command changed the active view's options
     std::function<PointedBody()> pointedBody;    // what the last right click picked
+    std::function<void(const CObj* body)> showObjects;  // the show/hide dialog, on the body (or none)
 };
 
 class Commands {

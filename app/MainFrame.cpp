@@ -34,6 +34,7 @@
 #include "app/VersionBox.h"
 #include "base/KeyState.h"
 #include "ui/CameraDialog.h"
+#include "ui/ShowObjectsDialog.h"
 
 namespace korvan {
 
@@ -68,6 +69,9 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     loop_.SetBenchmark(&benchmark_);
     accuracy_ = new AccuracyDialog(session_, this);
     camera_ = new CameraDialog(session_.document, *session_.application, this);
+    showObjects_ = new ShowObjectsDialog(session_.document, this);
+    showObjects_->runEdit = [this](const std::function<void()>& edit) { session_.Edit(edit); };
+    showObjects_->showMessage = [this](const std::string& text) { host_.ShowMessage(text); };
     camera_->windowState = [this](int& width, int& height, int& active) {
         width = view_->width(), height = view_->height(), active = view_->inputs.activeView;
     };
@@ -138,6 +142,7 @@ CommandDialogs MainFrame::MakeDialogs() {
         if (camera_->isVisible()) camera_->Reload();
     };
     d.pointedBody = [this] { return view_->Pointed(); };
+    d.showObjects = [this](const CObj* body) { showObjects_->ShowOn(body); };
     return d;
 }
 

@@ -33,6 +33,7 @@ class MessageWindow;
 class KeyboardFeeder;
 class AccuracyDialog;
 class CameraDialog;
+class ShowObjectsDialog;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -49,6 +50,7 @@ class MainFrame : public QMainWindow {
     QtHost& host() { return host_; }
     AccuracyDialog* accuracyDialog() { return accuracy_; }
     CameraDialog* cameraDialog() { return camera_; }
+    ShowObjectsDialog* showObjectsDialog() { return showObjects_; }
     QMenu* sceneContextMenu() { return sceneMenu_; }
 
     // Runs on the main thread between passes, never inside a frame or a modal dialog.
@@ -81,7 +83,8 @@ class MainFrame : public QMainWindow {
     MessageWindow* messages_;
     KeyboardFeeder* keyboard_;
     AccuracyDialog* accuracy_ = nullptr;
-    CameraDialog* camera_ = nullptr;  // modeless, lives as long as the window
+    CameraDialog* camera_ = nullptr;            // modeless, lives as long as the window
+    ShowObjectsDialog* showObjects_ = nullptr;  // modeless, lives as long as the window
     QMenu* sceneMenu_ = nullptr;
     QTimer idle_;
     QTimer lockTimer_;

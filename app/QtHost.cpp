@@ -126,9 +126,11 @@ std::string QtHost::OpenSceneFile(const std::string& folder) {
 std::string QtHost::OpenImageFile(const std::string& folder, bool heightImage) {
     std::string answer;
     if (TakeScripted("image: " + folder, answer)) return answer;
-    const QString filter = heightImage ? Tr("高さ画像ファイル (*.bmp *.png *.jpg *.jpeg *.gif);;すべてのファイル (*)")
-                                       : Tr("画像ファイル (*.bmp *.png *.jpg *.jpeg *.gif);;すべてのファイル (*)");
-    return RunModal([&] { return QFileDialog::getOpenFileName(window_, QString(), Q(folder), filter).toStdString(); });
+    const QString filter = heightImage
+                               ? Tr("高さ画像ファイル (*.bmp *.png *.jpg *.jpeg *.gif);;すべてのファイル (*)")
+                               : Tr("画像ファイル (*.bmp *.png *.jpg *.jpeg *.gif);;すべてのファイル (*)");
+    return RunModal(
+        [&] { return QFileDialog::getOpenFileName(window_, QString(), Q(folder), filter).toStdString(); });
 }
 
 std::string QtHost::SaveSceneFile(const std::string& initialPath) {

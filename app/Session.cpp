@@ -35,6 +35,13 @@ Session::~Session() {
     scheduler.StopCalcThreads();
 }
 
+void Session::Edit(const std::function<void()>& edit) {
+    backups.BeginEdit();
+    edit();
+    backups.EndEdit();
+    if (releaseDisplayLists) releaseDisplayLists();
+}
+
 void Session::SwitchMode(int mode) {
     viewFlags.SwitchTo(mode);
     workingMode = mode;

@@ -90,6 +90,9 @@ class Session {
     bool Undo();
     bool Redo();
 
+    // An edit of the model by the user: one step of undo, and the drawing made anew from it.
+    void Edit(const std::function<void()>& edit);
+
     // True when the scene holds more than a lone ground: loading over it asks to save first.
     bool HasWorkToLose() const;
     // The stored sets and the thread settings go back into `settings` before they are written.

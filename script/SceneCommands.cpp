@@ -45,15 +45,25 @@ bool ScanAddObjLine(std::string_view line, AddObjEntry& entry) {
     if (!mentions) return false;
     // The punctuation of the call becomes blanks; a quoted name keeps its own, so a name made
     // unique as "A(2)" is found again when the file loads.
-    std::string cleaned(line);
+    // A doubled quote inside a name is a quote of the name: it waits as a stand-in through the split.
+    constexpr char kQuoteInName = '\x01';
+    std::string cleaned;
     bool quoted = false;
-    for (char& c : cleaned) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            cleaned += kQuoteInName;
+            ++i;
+            continue;
+        }
         if (c == '"') quoted = !quoted;
         if (c == '\n' || c == '\r' ||
             (!quoted && std::string_view("(),.=%").find(c) != std::string_view::npos))
             c = ' ';
+        cleaned += c;
     }
     std::vector<std::string> tokens = SplitTokens(cleaned);
+    for (std::string& t : tokens) std::replace(t.begin(), t.end(), kQuoteInName, '"');
     entry = AddObjEntry{};
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
         if (IsAnyOf(tokens[i], {"Set", "set", "SET"})) entry.varName = tokens[i + 1];

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "base/RoundedSize.h"
+#include "script/SceneDocument.h"
+#include "script/vbs/Lexer.h"
+#include "script/vbs/ScriptError.h"
 #include "sim/Scene.h"
 
 namespace korvan {
@@ -27,6 +30,26 @@ bool GroupIsFree(const CObj& body, GroupRange group) {
     for (int k = group.first; k < group.first + group.size; ++k)
         if (body.joins[static_cast<std::size_t>(k)].partner) return false;
     return true;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// The script names of the document's objects other than `renamed`, lower-cased.
+std::vector<std::string> NamesInUse(const SceneDocument& document, const std::vector<CObj*>& renamed) {
+    std::vector<std::string> names{"application", "myobject"};
+    for (const auto& v : document.views) names.push_back(Lower(v->varName));
+    for (const auto& m : document.meters) names.push_back(Lower(m->varName));
+    for (const auto& m : document.musics) names.push_back(Lower(m->varName));
+    for (int i = 0; i < document.scene.Count(); ++i) {
+        const CObj* b = document.scene.Body(i);
+        if (std::find(renamed.begin(), renamed.end(), b) == renamed.end()) names.push_back(Lower(b->varName));
+    }
+    return names;
 }
 
 }  // namespace
@@ -123,6 +146,51 @@ void DeleteConnectionGroup(const CScene& scene, CObj& body, int record) {
 
 void ShowOnly(const CScene& scene, const CObj& body) {
     for (int b = 0; b < scene.Count(); ++b) scene.Body(b)->visible = scene.Body(b) == &body ? 1 : 0;
+}
+
+bool IsScriptVariableName(std::string_view name) {
+    if (name.empty()) return false;
+    try {
+        const std::vector<vbs::Token> tokens = vbs::Tokenize(name);
+        if (tokens.empty() || tokens[0].kind != vbs::Tok::Identifier || tokens[0].text != name) return false;
+        return std::all_of(tokens.begin() + 1, tokens.end(), [](const vbs::Token& t) {
+            return t.kind == vbs::Tok::Newline || t.kind == vbs::Tok::End;
+        });
+    } catch (const vbs::ScriptException&) {
+        return false;
+    }
+}
+
+namespace {
+
+std::string Numbered(const std::string& base, std::size_t count, std::size_t i) {
+    return count > 1 ? base + std::to_string(i + 1) : base;
+}
+
+}  // namespace
+
+std::string RenameProblem(const SceneDocument& document, const std::vector<CObj*>& bodies,
+                          const std::string& varName) {
+    if (varName.empty()) return {};
+    const std::vector<std::string> inUse = NamesInUse(document, bodies);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const std::string name = Numbered(varName, bodies.size(), i);
+        if (!IsScriptVariableName(name))
+            return "内部名 \"" + name + "\" は、スクリプトの変数名として使えません";
+        if (std::find(inUse.begin(), inUse.end(), Lower(name)) != inUse.end())
+            return "内部名 \"" + name + "\" は、既に使われています";
+    }
+    return {};
+}
+
+bool RenameBodies(const SceneDocument& document, const std::vector<CObj*>& bodies,
+                  const std::string& displayName, const std::string& varName) {
+    if (!RenameProblem(document, bodies, varName).empty()) return false;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (!displayName.empty()) bodies[i]->displayName = Numbered(displayName, bodies.size(), i);
+        if (!varName.empty()) bodies[i]->varName = Numbered(varName, bodies.size(), i);
+    }
+    return true;
 }
 
 }  // namespace korvan

@@ -2,11 +2,16 @@
 // Editing a body's connection groups and its display state from the context menu and the mouse:
 // new groups on a face, connecting two groups, freeing and deleting a group, showing one body
 // alone. No Qt here.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "sim/Obj.h"
 
 namespace korvan {
 
 class CScene;
+class SceneDocument;
 
 enum class NewGroupShape { OnePoint, TwoPoints, TwoPointsVertical, FourPoints };
 
@@ -46,5 +51,18 @@ void DeleteConnectionGroup(const CScene& scene, CObj& body, int record);
 
 // Shows `body` and hides every other body.
 void ShowOnly(const CScene& scene, const CObj& body);
+
+// True for a name a scene file can hold a body in: a script identifier that is no keyword.
+bool IsScriptVariableName(std::string_view name);
+
+// Gives the bodies the display name and the script name; several bodies are numbered from 1 in
+// their order ("wheel1", "wheel2" ...). An empty name leaves that name as it is. A script name that
+// is no identifier, or that another object of the document (or the scene script's own names)
+// already has, in any case of letters, changes nothing: RenameProblem says why beforehand, and
+// RenameBodies returns false.
+std::string RenameProblem(const SceneDocument& document, const std::vector<CObj*>& bodies,
+                          const std::string& varName);
+bool RenameBodies(const SceneDocument& document, const std::vector<CObj*>& bodies,
+                  const std::string& displayName, const std::string& varName);
 
 }  // namespace korvan

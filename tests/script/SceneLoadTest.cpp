@@ -102,7 +102,7 @@ Set v = Application.AddObj( "VIEW" , "cam" )
 }
 
 // The pre-scan blanks the call's punctuation; a quoted name keeps its own ("A(2)" is how a second
-// "A" is named), or the body would not find its variable name again.
+// "A" is named) and its doubled quotes, or the body would not find its variable name again.
 TEST(AddObjScan, ReadsVariableTypeAndNameOfAnAddObjLine) {
     struct Case {
         const char* line;
@@ -112,6 +112,7 @@ TEST(AddObjScan, ReadsVariableTypeAndNameOfAnAddObjLine) {
         {R"-(set w=Application.addobj("CYLINDER","front wheel"))-", {"w", "CYLINDER", "front wheel"}},
         {R"-(Set ObjBOX6 = Application.AddObj( "BOX" , "PA(2)" ))-", {"ObjBOX6", "BOX", "PA(2)"}},
         {R"-(Set x = Application.AddObj( "BOX" , "a,b.c=d%e" ))-", {"x", "BOX", "a,b.c=d%e"}},
+        {R"-(Set q = Application.AddObj( "BOX" , "the ""front"" (2)" ))-", {"q", "BOX", "the \"front\" (2)"}},
         {R"-(Application.AddObj "VIEW")-", {"", "VIEW", ""}},
     };
     for (const Case& c : cases) {

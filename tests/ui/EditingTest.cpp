@@ -373,5 +373,38 @@ TEST_F(Editing, TheCopyCommandPutsACopyAboveTheBodyWithItsOwnConnections) {
         EXPECT_EQ(document.scene.Body(i)->visible, document.scene.Body(i) == copy ? 1 : 0);
 }
 
+// A script name must be an identifier no other object of the scene has in any case; a display name
+// may be anything; several bodies are numbered.
+TEST_F(Editing, RenamingGivesNamesAFileCanHoldAndNumbersSeveralBodies) {
+    ASSERT_TRUE(Load(R"(
+Set Ground = Application.AddObj( "GROUND" , "ground" )
+Set A = Application.AddObj( "BOX" , "a" )
+Set B = Application.AddObj( "BOX" , "b" )
+Set V = Application.AddObj( "VIEW" , "v" )
+)"));
+    CObj& a = *Body("a");
+    CObj& b = *Body("b");
+    struct Case {
+        const char* name;
+        bool usable;
+    } cases[] = {{"Wheel_2", true}, {"車輪", true}, {"ground", false}, {"v", false},   {"APPLICATION", false},
+                 {"Dim", false},    {"2nd", false}, {"a b", false},    {"a.b", false}, {"x\"y", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RenameProblem(document, {&a}, c.name).empty(), c.usable);
+        EXPECT_EQ(RenameBodies(document, {&a}, "", c.name), c.usable);
+    }
+    EXPECT_EQ(a.varName, "車輪") << "the last usable name";
+    EXPECT_EQ(a.displayName, "a") << "an empty display name stays as it was";
+    EXPECT_TRUE(RenameBodies(document, {&a}, "", "A")) << "its own name in another case";
+
+    ASSERT_TRUE(RenameBodies(document, {&a, &b}, "wheel \"front\"", "Wheel"));
+    EXPECT_EQ(a.displayName, "wheel \"front\"1");
+    EXPECT_EQ(b.varName, "Wheel2");
+    ExpectSavedSceneLoadsBackTheSame();
+    EXPECT_NE(Body("wheel \"front\"2"), nullptr);
+    EXPECT_NE(document.scene.FindByVarName("Wheel2"), nullptr);
+}
+
 }  // namespace
 }  // namespace korvan::testing
