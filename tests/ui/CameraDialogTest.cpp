@@ -15,17 +15,10 @@
 
 #include "script/SceneWriter.h"
 #include "tests/script/SceneFixture.h"
+#include "tests/ui/WidgetApplication.h"
 
 namespace korvan::testing {
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 constexpr const char* kMountedCamera = R"(
 Set V = Application.AddObj( "VIEW" , "carcam" )
@@ -38,7 +31,7 @@ class CameraDialogTest : public SceneFixture {
   protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        App();
+        WidgetApplication();
     }
 
     void Type(QLineEdit* field, const QString& text) {

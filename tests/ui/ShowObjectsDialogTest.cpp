@@ -11,23 +11,16 @@
 #include <QTest>
 
 #include "tests/script/SceneFixture.h"
+#include "tests/ui/WidgetApplication.h"
 
 namespace korvan::testing {
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 class ShowObjectsDialogTest : public SceneFixture {
   protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        App();
+        WidgetApplication();
         backups.Attach(commands);
         ASSERT_TRUE(Load(R"(
 Set Ground = Application.AddObj( "GROUND" , "ground" )

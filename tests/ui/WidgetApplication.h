@@ -1,0 +1,15 @@
+#pragma once
+// The one QApplication of a widget test program, made by the first test that needs it.
+#include <QApplication>
+
+namespace korvan::testing {
+
+inline QApplication& WidgetApplication() {
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+}  // namespace korvan::testing
