@@ -31,7 +31,6 @@ bool OpensMissingDialog(int id) {
         case ID_ACTUATION_SETTINGS:
         case ID_FORCE_SETTINGS:
         case ID_CAMERA_SETTINGS:
-        case ID_MIRROR_COPY:
             return true;
         default:
             return false;
@@ -115,6 +114,7 @@ bool BodyCommands::Handles(int id) {
         case ID_GROUND_IMAGE:
         case ID_GROUND_HEIGHT:
         case ID_RENAME:
+        case ID_MIRROR_COPY:
             return true;
         default:
             return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
@@ -201,6 +201,9 @@ bool BodyCommands::Run(int id) {
             return true;
         case ID_RENAME:
             if (hooks_.showObjects) hooks_.showObjects(target.body);
+            return true;
+        case ID_MIRROR_COPY:
+            if (hooks_.mirrorCopy) hooks_.mirrorCopy(target.body);
             return true;
         case ID_SELECT:
         case ID_DESELECT:

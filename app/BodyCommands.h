@@ -28,6 +28,7 @@ struct BodyCommandHooks {
     std::function<PointedBody()> pointed;
     std::function<CWndView*()> activeView;
     std::function<void(const CObj* body)> showObjects;  // the show/hide dialog, on the body
+    std::function<void(CObj* centre)> mirrorCopy;       // the mirror-copy dialog about the body
 };
 
 class BodyCommands {

@@ -108,7 +108,9 @@ Commands::Commands(Session& session, QtHost& host, CommandDialogs dialogs)
     : session_(session),
       host_(host),
       dialogs_(std::move(dialogs)),
-      body_(session, host, {dialogs_.pointedBody, [this] { return ActiveView(); }, dialogs_.showObjects}) {}
+      body_(session, host,
+            {dialogs_.pointedBody, [this] { return ActiveView(); }, dialogs_.showObjects,
+             dialogs_.mirrorCopy}) {}
 
 bool Commands::VideoDialogVisible() const {
     return dialogs_.videoDialogVisible && dialogs_.videoDialogVisible();

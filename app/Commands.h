@@ -31,6 +31,7 @@ struct CommandDialogs {
     std::function<void()> viewEdited;            // a command changed the active view's options
     std::function<PointedBody()> pointedBody;    // what the last right click picked
     std::function<void(const CObj* body)> showObjects;  // the show/hide dialog, on the body (or none)
+    std::function<void(CObj* centre)> mirrorCopy;       // the mirror-copy dialog about the body
 };
 
 class Commands {

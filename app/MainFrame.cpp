@@ -34,6 +34,7 @@
 #include "app/VersionBox.h"
 #include "base/KeyState.h"
 #include "ui/CameraDialog.h"
+#include "ui/MirrorCopyDialog.h"
 #include "ui/ShowObjectsDialog.h"
 
 namespace korvan {
@@ -72,6 +73,15 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     showObjects_ = new ShowObjectsDialog(session_.document, this);
     showObjects_->runEdit = [this](const std::function<void()>& edit) { session_.Edit(edit); };
     showObjects_->showMessage = [this](const std::string& text) { host_.ShowMessage(text); };
+    mirrorCopy_ = new MirrorCopyDialog(session_.document, session_.commands, this);
+    mirrorCopy_->runEdit = showObjects_->runEdit;
+    mirrorCopy_->showMessage = showObjects_->showMessage;
+    // The editing dialogs belong to factory mode, and a cleared scene leaves them nothing to show.
+    session_.resetDialogs = [this] { mirrorCopy_->hide(); };
+    // While the mirror copy is chosen, the centre shows its axes and pulses red.
+    view_->inputs.highlights = [this](const CObj& body) {
+        return &body == mirrorCopy_->Centre() ? unsigned{kHighlightDialogSelection} : 0u;
+    };
     camera_->windowState = [this](int& width, int& height, int& active) {
         width = view_->width(), height = view_->height(), active = view_->inputs.activeView;
     };
@@ -103,6 +113,7 @@ MainFrame::~MainFrame() {
     session_.scheduler.StopCalcThreads();
     host_.modalHook = nullptr;
     host_.SetWindow(nullptr, nullptr, nullptr);
+    session_.resetDialogs = nullptr;
 }
 
 CommandDialogs MainFrame::MakeDialogs() {
@@ -143,6 +154,7 @@ CommandDialogs MainFrame::MakeDialogs() {
     };
     d.pointedBody = [this] { return view_->Pointed(); };
     d.showObjects = [this](const CObj* body) { showObjects_->ShowOn(body); };
+    d.mirrorCopy = [this](CObj* centre) { mirrorCopy_->ShowOn(centre); };
     return d;
 }
 
@@ -150,7 +162,10 @@ LoopHooks MainFrame::MakeLoopHooks() {
     LoopHooks h;
     h.startUp = [this] { StartUp(); };
     h.beforeFrame = [this] { HoldScriptedKeys(); };
-    h.draw = [this] { view_->DrawFrame(); };
+    h.draw = [this] {
+        view_->inputs.axesBody = mirrorCopy_->Centre();
+        view_->DrawFrame();
+    };
     h.showProgress = [this](const std::string& title, const std::string& text, int percent) {
         messages_->ShowProgress(title, text, percent);
     };

@@ -34,6 +34,7 @@ class KeyboardFeeder;
 class AccuracyDialog;
 class CameraDialog;
 class ShowObjectsDialog;
+class MirrorCopyDialog;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -51,6 +52,7 @@ class MainFrame : public QMainWindow {
     AccuracyDialog* accuracyDialog() { return accuracy_; }
     CameraDialog* cameraDialog() { return camera_; }
     ShowObjectsDialog* showObjectsDialog() { return showObjects_; }
+    MirrorCopyDialog* mirrorCopyDialog() { return mirrorCopy_; }
     QMenu* sceneContextMenu() { return sceneMenu_; }
 
     // Runs on the main thread between passes, never inside a frame or a modal dialog.
@@ -85,6 +87,7 @@ class MainFrame : public QMainWindow {
     AccuracyDialog* accuracy_ = nullptr;
     CameraDialog* camera_ = nullptr;            // modeless, lives as long as the window
     ShowObjectsDialog* showObjects_ = nullptr;  // modeless, lives as long as the window
+    MirrorCopyDialog* mirrorCopy_ = nullptr;    // modeless, lives as long as the window
     QMenu* sceneMenu_ = nullptr;
     QTimer idle_;
     QTimer lockTimer_;

@@ -5,15 +5,13 @@
 #include <QDialog>
 #include <functional>
 #include <string>
-#include <vector>
 
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QTimer;
 
 namespace korvan {
 
+class BodyCheckList;
 class CObj;
 class SceneDocument;
 
@@ -29,11 +27,9 @@ class ShowObjectsDialog : public QDialog {
 
     // Shows the dialog with `body` selected (none when null).
     void ShowOn(const CObj* body);
-    // Reads the bodies, their ticks and names again.
-    void Reload();
 
     // The controls, by what they do (tests reach them here).
-    QListWidget* list = nullptr;
+    BodyCheckList* list = nullptr;
     QPushButton* showAllButton = nullptr;
     QPushButton* hideAllButton = nullptr;
     QLineEdit* displayNameField = nullptr;
@@ -42,16 +38,10 @@ class ShowObjectsDialog : public QDialog {
 
   private:
     SceneDocument& document_;
-    std::vector<const CObj*> shown_;  // the bodies of the list's rows, as last read
-    QTimer* followTimer_ = nullptr;
-    bool filling_ = false;
 
-    bool SameBodies() const;
-    bool ListIsCurrent() const;
     void FillNames();
     void SetAllVisible(int visible);
     void Rename();
-    std::vector<CObj*> SelectedBodies() const;
 };
 
 }  // namespace korvan

@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+
 #include <QPushButton>
 #include <QTest>
+#include "ui/BodyCheckList.h"
 
 #include "tests/script/SceneFixture.h"
 #include "tests/ui/WidgetApplication.h"
