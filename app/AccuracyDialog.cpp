@@ -1,7 +1,6 @@
 #include "app/AccuracyDialog.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include "app/Session.h"
 #include "base/LeadingNumber.h"
 #include "sim/Accuracy.h"
+#include "ui/DialogPlacement.h"
 #include "ui/DialogTeardown.h"
 
 namespace korvan {
@@ -72,9 +72,7 @@ void AccuracyDialog::Refresh() {
 
 void AccuracyDialog::ShowAtPointer() {
     Refresh();
-    move(QCursor::pos());
-    show();
-    raise();
+    korvan::ShowAtPointer(*this);
 }
 
 void AccuracyDialog::SliderMoved(int row, int position) {

@@ -21,6 +21,7 @@
 #include "script/DispatchApp.h"
 #include "script/DispatchWnd.h"
 #include "script/SceneDocument.h"
+#include "ui/DialogPlacement.h"
 #include "ui/DialogTeardown.h"
 
 namespace korvan {
@@ -198,8 +199,7 @@ void CameraDialog::ShowView(int viewIndex, int page) {
     Reload();
     SelectView(viewIndex);
     pages->setCurrentIndex(page);
-    show();
-    raise();
+    ShowAtPointer(*this);
     activateWindow();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/MirrorCopyDialog.h"
 
 #include <QButtonGroup>
-#include <QCursor>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "script/SceneCommands.h"
 #include "ui/BodyCheckList.h"
 #include "ui/BodyCopies.h"
+#include "ui/DialogPlacement.h"
 #include "ui/DialogTeardown.h"
 
 namespace korvan {
@@ -53,9 +53,7 @@ void MirrorCopyDialog::ShowOn(CObj* centre) {
     centre_ = centre;
     list->Reload();
     list->Select(centre);
-    if (!isVisible()) move(QCursor::pos());
-    show();
-    raise();
+    korvan::ShowAtPointer(*this);
 }
 
 const CObj* MirrorCopyDialog::Centre() const {

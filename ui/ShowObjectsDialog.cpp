@@ -1,6 +1,5 @@
 #include "ui/ShowObjectsDialog.h"
 
-#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include "script/SceneDocument.h"
 #include "ui/BodyCheckList.h"
 #include "ui/BodyEditing.h"
+#include "ui/DialogPlacement.h"
 #include "ui/DialogTeardown.h"
 
 namespace korvan {
@@ -68,9 +68,7 @@ ShowObjectsDialog::~ShowObjectsDialog() {
 void ShowObjectsDialog::ShowOn(const CObj* body) {
     list->Reload();
     list->Select(body);
-    if (!isVisible()) move(QCursor::pos());
-    show();
-    raise();
+    korvan::ShowAtPointer(*this);
 }
 
 // The fields show the names of the first selected body.

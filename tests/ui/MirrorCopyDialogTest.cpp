@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/script/SceneFixture.h"
@@ -37,8 +40,13 @@ TEST_F(MirrorCopyDialogTest, OkCopiesTheTickedBodiesAcrossTheChosenAxisOfTheCent
     std::vector<std::string> messages;
     dialog.runEdit = [&](const std::function<void()>& edit) { ++edits, edit(); };
     dialog.showMessage = [&](const std::string& text) { messages.push_back(text); };
+    // Opened with the pointer in the screen's corner, it stays 50 pixels inside.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
     dialog.ShowOn(Body("centre"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_LE(dialog.frameGeometry().right(), screen.right() - 50);
+    EXPECT_LE(dialog.frameGeometry().bottom(), screen.bottom() - 50);
     EXPECT_EQ(dialog.Centre(), Body("centre"));
     ASSERT_EQ(dialog.list->count(), 3);
     EXPECT_FALSE(dialog.list->item(0)->flags() & Qt::ItemIsUserCheckable) << "a ground is not copied";
