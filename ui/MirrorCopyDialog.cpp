@@ -37,7 +37,8 @@ MirrorCopyDialog::MirrorCopyDialog(SceneDocument& document, SceneCommands& comma
     // The centre stays where it is, and a ground is not copied.
     list->tickable = [this](const CObj& body) { return &body != centre_ && body.typeName != "GROUND"; };
     layout->addWidget(list);
-    layout->addWidget(new QLabel(QString::fromUtf8("コピーの原点にするオブジェクト(赤点滅)")));
+    centreLabel_ = new QLabel;
+    layout->addWidget(centreLabel_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     okButton = buttons->button(QDialogButtonBox::Ok);
     layout->addWidget(buttons);
@@ -51,6 +52,8 @@ MirrorCopyDialog::~MirrorCopyDialog() {
 
 void MirrorCopyDialog::ShowOn(CObj* centre) {
     centre_ = centre;
+    centreLabel_->setText(QString::fromUtf8("コピーの原点にするオブジェクト(赤点滅) : ") +
+                          QString::fromStdString(centre ? centre->displayName : std::string()));
     list->Reload();
     list->Select(centre);
     korvan::ShowAtPointer(*this);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class QLabel;
 class QRadioButton;
 class QPushButton;
 
@@ -40,6 +41,7 @@ class MirrorCopyDialog : public QDialog {
     SceneDocument& document_;
     SceneCommands& commands_;
     CObj* centre_ = nullptr;
+    QLabel* centreLabel_ = nullptr;
 
     void Copy();
 };
