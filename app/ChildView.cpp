@@ -118,7 +118,7 @@ CObj* ChildView::BodyOf(const BodyRef& ref) const {
 }
 
 ChildView::BodyRef ChildView::Pick(MousePoint point, Ray& ray) {
-    const int index = BodyOf(grabbed_) ? inputs.activeView : ViewAt(point);
+    const int index = BodyOf(grabbed_) || BodyOf(resized_) ? inputs.activeView : ViewAt(point);
     const auto& views = session_.document.views;
     const auto& layouts = drawer_.Layouts();
     if (session_.document.busy || index < 0 || index >= static_cast<int>(views.size()) ||
@@ -140,7 +140,10 @@ ChildView::BodyRef ChildView::Pick(MousePoint point, Ray& ray) {
         const Ray beside =
             PickRay(*views[i], layouts[i], inputs.frame.title, point.x + kPointRadius, point.y);
         body->pickedJoint = PickConnectionPoint(*body, ray, beside, hit.distance);
-        if (body->pickedJoint >= 0) body->pickedPart = 3;
+        if (body->pickedJoint >= 0)
+            body->pickedPart = 3;
+        else if (ResizableFaceAt(*body, body->ToBodyPoint(0, hit.point)) != 0)
+            body->pickedPart = 2;
     }
     return {hit.body, body, session_.document.clears};
 }
@@ -153,7 +156,7 @@ PointedBody ChildView::Pointed() const {
 
 void ChildView::ButtonsDown(Qt::MouseButtons buttons) {
     navigator_.KeepOnly(ButtonBits(buttons));
-    if (!(buttons & Qt::LeftButton)) EndGrab();
+    if (!(buttons & Qt::LeftButton)) EndGrab(), EndFaceDrag();
 }
 
 void ChildView::EndGrab() {
@@ -165,6 +168,25 @@ void ChildView::EndGrab() {
 void ChildView::EndMouseInteraction() {
     navigator_.KeepOnly(0);
     EndGrab();
+    EndFaceDrag();
+}
+
+// The first step of a resize takes the undo point of the scene before it; the release, the one
+// after the last.
+void ChildView::DragFace(CObj& body, const Ray& ray) {
+    const std::optional<SizeChange> change = ResizeByDrag(body, faceDrag_, ray);
+    if (!change) return;
+    if (!resizing_) session_.backups.BeginEdit();
+    resizing_ = true;
+    ApplySize(body, *change);
+    listsStale_ = true;
+}
+
+void ChildView::EndFaceDrag() {
+    if (resizing_) session_.backups.EndEdit();
+    resizing_ = false;
+    resized_ = {};
+    faceDrag_ = {};
 }
 
 void ChildView::mousePressEvent(QMouseEvent* event) {
@@ -187,6 +209,13 @@ void ChildView::mousePressEvent(QMouseEvent* event) {
     CObj* body = BodyOf(hover_);
     // A pending connect takes the press on a connection point, and nothing is pulled.
     if (body && body->pickedPart == 3 && CompletePendingConnect(session_, *body, body->pickedJoint)) return;
+    // In factory mode the middle of a face resizes the body.
+    if (body && body->pickedPart == 2 && ActiveView()) {
+        faceDrag_ = StartFaceDrag(*body, ResizableFaceAt(*body, body->ToBodyPoint(0, pickPoint_)), pickPoint_,
+                                  ray.direction);
+        resized_ = hover_;
+        return;
+    }
     if (body && ActiveView()) {
         grab_ = StartGrab(*body, pickPoint_, pickNormal_, *ActiveView());
         grabbed_ = hover_;
@@ -199,6 +228,10 @@ void ChildView::mouseMoveEvent(QMouseEvent* event) {
     const MousePoint point = DevicePoint(event->position());
     Ray ray;
     hover_ = Pick(point, ray);
+    if (CObj* body = BodyOf(resized_)) {
+        DragFace(*body, ray);
+        return;
+    }
     if (CObj* body = BodyOf(grabbed_); body && MoveGrab(*body, grab_, ray)) return;
     const Settings& s = session_.settings;
     const MouseAssignment assignment{s.MOUSE_ROTATE, s.MOUSE_MOVE, s.MOUSE_ZOOM};
@@ -214,6 +247,7 @@ void ChildView::mouseReleaseEvent(QMouseEvent* event) {
     const MousePoint point = DevicePoint(event->position());
     const bool menu = navigator_.Release(button, point);
     EndGrab();
+    EndFaceDrag();
     if (menu && openContextMenu) {
         Ray ray;
         hover_ = Pick(point, ray);

@@ -10,6 +10,7 @@
 #include "app/BodyCommands.h"
 #include "render/GlProbe.h"
 #include "render/SceneDrawer.h"
+#include "ui/FaceResize.h"
 #include "ui/MouseGrab.h"
 #include "ui/MouseNavigator.h"
 
@@ -78,6 +79,9 @@ class ChildView : public QOpenGLWidget {
     Vec3 pickPoint_, pickNormal_;  // world; kept when a pick misses
     int pickFace_ = -1;
     MouseGrab grab_;
+    BodyRef resized_;  // the body whose face the left button drags
+    FaceDrag faceDrag_;
+    bool resizing_ = false;  // the drag has changed the size: an edit of the model is open
     QElapsedTimer sinceDoubleClick_;  // invalid until the first double click
 
     void ReleaseGl();
@@ -90,6 +94,8 @@ class ChildView : public QOpenGLWidget {
     BodyRef Pick(MousePoint point, Ray& ray);
     void ButtonsDown(Qt::MouseButtons buttons);  // forgets buttons that went up elsewhere
     void EndGrab();
+    void DragFace(CObj& body, const Ray& ray);
+    void EndFaceDrag();
     // The view seen at the point becomes active; outside every view the old one stays.
     void ChooseActiveView(MousePoint point);
 };

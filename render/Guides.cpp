@@ -156,6 +156,14 @@ void DrawPointerGuides(const ViewContext& c, const SceneDocument& doc, const std
             RasterAt(c.in.pointedPoint, 1, 1, 0);
             c.fonts.fixed.Draw(CoordinateText(pointed->ToBodyPoint(0, c.in.pointedPoint)));
         }
+        if (c.factory && c.Flag(ViewFlag::DRAG) && pointed->pickedPart == 2) {
+            // The middle of a face: the left button resizes the body.
+            const Vec3 up{c.view.modelViewInverse.m[0][1], c.view.modelViewInverse.m[1][1],
+                          c.view.modelViewInverse.m[2][1]};
+            LoadCamera(c);
+            RasterAt(c.in.pointedPoint - Normalized(up) * (0.1 * scale), 1, 1, 0);
+            c.fonts.guides[kGuideResizeBody].Draw();
+        }
         const bool grabbingIt = c.Flag(ViewFlag::DRAG) && pointed->grabActive == 1;
         if (c.Flag(ViewFlag::SEL) && !c.in.grabbed && !grabbingIt) {
             const Vec3 up{c.view.modelViewInverse.m[0][1], c.view.modelViewInverse.m[1][1],

@@ -7,9 +7,11 @@
 #include "base/TextEncoding.h"
 #include "script/SceneWriter.h"
 #include "sim/ObjBox.h"
+#include "sim/ObjCylinder.h"
 #include "tests/script/SceneFixture.h"
 #include "ui/BodyCopies.h"
 #include "ui/BodyEditing.h"
+#include "ui/FaceResize.h"
 
 namespace korvan::testing {
 namespace {
@@ -404,6 +406,60 @@ Set V = Application.AddObj( "VIEW" , "v" )
     ExpectSavedSceneLoadsBackTheSame();
     EXPECT_NE(Body("wheel \"front\"2"), nullptr);
     EXPECT_NE(document.scene.FindByVarName("Wheel2"), nullptr);
+}
+
+// The middle of a face resizes a box or a cylinder; the dragged face follows the pointer in steps,
+// the opposite face stays, and nothing gets thinner than 5 % of the largest size.
+TEST_F(Editing, DraggingTheMiddleOfAFaceResizesTheBodyInSteps) {
+    ASSERT_TRUE(Load(R"(
+Set Ground = Application.AddObj( "GROUND" , "ground" )
+Set A = Application.AddObj( "BOX" , "a" )
+Set J = Application.AddObj( "BOX" , "joined" )
+Set K = Application.AddObj( "BOX" , "k" )
+Application.Join1 J, 0,0,0.5, K, 0,0,-0.5
+Set B = Application.AddObj( "BOX" , "b" )
+B.widthX = 1 : B.widthY = 0.3 : B.widthZ = 0.2
+B.SetPosition 0, 5, 0
+Set C = Application.AddObj( "CYLINDER" , "c" )
+)"));
+    CObj& a = *Body("a");
+    struct Place {
+        Vec3 point;
+        int face;
+    } places[] = {{{0.5, 0, 0}, 2},     {{-0.5, 0.05, 0}, 1}, {{0, -0.5, 0.09}, 3}, {{0, 0, 0.5}, 6},
+                  {{0.5, 0.2, 0}, 0},   {{0.5, 0.5, 0.5}, 0}, {{0, 0, 0}, 0}};
+    for (const Place& p : places) EXPECT_EQ(ResizableFaceAt(a, p.point), p.face) << p.point.x << p.point.y << p.point.z;
+    EXPECT_EQ(ResizableFaceAt(*Body("joined"), {0.5, 0, 0}), 0) << "a joined body keeps its size";
+    EXPECT_EQ(ResizableFaceAt(*Body("ground"), {0, 0, 0}), 0);
+
+    // 1 x 0.3 x 0.2: steps of 0.1 x 0.2 (the middle size 0.3 rounds to 0.2).
+    CObj& b = *Body("b");
+    std::optional<SizeChange> change = ResizeByDrag(b, 2, {0.735, 0, 0});
+    ASSERT_TRUE(change.has_value());
+    EXPECT_NEAR(change->size.x, 1.24, 1e-12);
+    EXPECT_NEAR(change->shift.x, 0.12, 1e-12);
+    ApplySize(b, *change);
+    ExpectNear(b.GetPosition(), {0.12, 5, 0}, "the opposite face stays");
+    EXPECT_FALSE(ResizeByDrag(b, 2, {0.62, 0, 0}).has_value()) << "the same step";
+    change = ResizeByDrag(b, 2, {-5, 0, 0});
+    ASSERT_TRUE(change.has_value());
+    EXPECT_NEAR(change->size.x, 0.062, 1e-12) << "5 % of the largest, 1.24";
+    change = ResizeByDrag(b, 5, {0, 0, -0.31});
+    ASSERT_TRUE(change.has_value());
+    EXPECT_NEAR(change->size.z, 0.4, 1e-12) << "the -z face";
+    EXPECT_NEAR(change->shift.z, -0.1, 1e-12);
+
+    // A cylinder's side changes its radius; the pointer's ray on a plane facing the viewer.
+    CObj& c = *Body("c");
+    const FaceDrag drag = StartFaceDrag(c, 2, c.ToWorldPoint(0, {0.6, 0, 0}), {0, 1, 0});
+    ExpectNear(drag.planeNormal, {0, 1, 0}, "facing the viewer");
+    change = ResizeByDrag(c, drag, Ray{{0.9, -10, 0}, {0, 1, 0}});
+    ASSERT_TRUE(change.has_value());
+    ApplySize(c, *change);
+    const auto& cylinder = dynamic_cast<const CObjCylinder&>(c);
+    EXPECT_NEAR(cylinder.widthR, 0.75, 1e-12) << "from the far side at -0.6 to 0.9, in steps of 0.05";
+    EXPECT_NEAR(cylinder.widthW, 0.3, 1e-12);
+    ExpectSavedSceneLoadsBackTheSame();
 }
 
 }  // namespace
