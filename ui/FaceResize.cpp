@@ -43,7 +43,9 @@ int ResizableFaceAt(const CObj& body, const Vec3& p) {
     Vec3 low, high;
     for (int k = 0; k < 3; ++k) low[k] = body.bounds[2 * k], high[k] = body.bounds[2 * k + 1];
     // Central: within a tenth of the extent from the middle, on both axes of the face.
-    auto central = [&](int k) { return std::fabs(p[k] - 0.5 * (low[k] + high[k])) <= 0.1 * (high[k] - low[k]); };
+    auto central = [&](int k) {
+        return std::fabs(p[k] - 0.5 * (low[k] + high[k])) <= 0.1 * (high[k] - low[k]);
+    };
     for (int k = 0; k < 3; ++k) {
         if (!central((k + 1) % 3) || !central((k + 2) % 3)) continue;
         if (p[k] < 0.9 * low[k]) return 2 * k + 1;

@@ -19,7 +19,7 @@ int ResizableFaceAt(const CObj& body, const Vec3& localPoint);
 // A drag of face `face`: the pointer moves on a plane through the pressed point that holds the
 // face's axis and faces the viewer as squarely as it can.
 struct FaceDrag {
-    int face = 0;  // 0: none
+    int face = 0;                  // 0: none
     Vec3 planePoint, planeNormal;  // world
 };
 FaceDrag StartFaceDrag(const CObj& body, int face, const Vec3& worldPoint, const Vec3& viewDirection);

@@ -426,9 +426,10 @@ Set C = Application.AddObj( "CYLINDER" , "c" )
     struct Place {
         Vec3 point;
         int face;
-    } places[] = {{{0.5, 0, 0}, 2},     {{-0.5, 0.05, 0}, 1}, {{0, -0.5, 0.09}, 3}, {{0, 0, 0.5}, 6},
-                  {{0.5, 0.2, 0}, 0},   {{0.5, 0.5, 0.5}, 0}, {{0, 0, 0}, 0}};
-    for (const Place& p : places) EXPECT_EQ(ResizableFaceAt(a, p.point), p.face) << p.point.x << p.point.y << p.point.z;
+    } places[] = {{{0.5, 0, 0}, 2},   {{-0.5, 0.05, 0}, 1}, {{0, -0.5, 0.09}, 3}, {{0, 0, 0.5}, 6},
+                  {{0.5, 0.2, 0}, 0}, {{0.5, 0.5, 0.5}, 0}, {{0, 0, 0}, 0}};
+    for (const Place& p : places)
+        EXPECT_EQ(ResizableFaceAt(a, p.point), p.face) << p.point.x << p.point.y << p.point.z;
     EXPECT_EQ(ResizableFaceAt(*Body("joined"), {0.5, 0, 0}), 0) << "a joined body keeps its size";
     EXPECT_EQ(ResizableFaceAt(*Body("ground"), {0, 0, 0}), 0);
 

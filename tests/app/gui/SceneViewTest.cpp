@@ -18,8 +18,10 @@
 #include <sstream>
 
 #include "app/CommandIds.h"
+#include "sim/ObjBox.h"
 #include "tests/support/TestBmp.h"
 #include "ui/CameraDialog.h"
+#include "ui/FaceResize.h"
 
 #include "tests/app/gui/WindowHarness.h"
 
@@ -613,6 +615,63 @@ Red.SetPosition 0, 0, 0.5
     ASSERT_TRUE(w.frame->commands().Run(ID_PLAY_PRESET));  // factory mode draws shapes, not images
     ASSERT_TRUE(w.RunFrames(2));
     EXPECT_GT(Count(view.grabFramebuffer(), area, IsRed), 100) << "the ground's new image is not drawn";
+}
+
+// In factory mode the middle of a face resizes the body: the pointer finds the +x face of a box
+// seen from the front right, drags it outward, and one undo puts the cube back.
+TEST(SceneView, DraggingTheMiddleOfAFaceInFactoryModeResizesTheBox) {
+    const SceneFile scene(R"(
+Set Ground = Application.AddObj( "GROUND" , "ground" )
+Ground.RHO = -1
+Set V = Application.AddObj( "VIEW" , "main" )
+V.SetViewpoint 3, -6, 2, 0, 0, 0.5
+Set Red = Application.AddObj( "BOX" , "red" )
+Red.RHO = -1
+Red.ColorR = 1
+Red.ColorG = 0
+Red.ColorB = 0
+Red.SetPosition 0, 0, 0.5
+)");
+    Window w(On(scene.Path()));
+    ASSERT_TRUE(w.RunFrames(2));  // the scene loads in play mode
+    ASSERT_TRUE(w.frame->commands().Run(ID_FACTORY_PRESET));
+    ASSERT_TRUE(MoveDisplayPointerAway(w));
+    ChildView& view = *w.frame->view();
+    QWindow* window = view.window()->windowHandle();
+    const CObj* box = w.session->document.scene.FindByVarName("Red");
+    ASSERT_NE(box, nullptr);
+
+    // The pointer walks over the box's picture until it is on the middle of the +x face.
+    const QImage image = view.grabFramebuffer();
+    const QRect area = DrawingArea(view.drawer().Layouts()[0], image.height());
+    QPoint onFace(-1, -1);
+    const qreal ratio = view.devicePixelRatioF();
+    for (int y = area.top(); y <= area.bottom() && onFace.x() < 0; y += 2)
+        for (int x = area.right(); x >= area.left() && onFace.x() < 0; x -= 2) {
+            if (!IsRed(image.pixel(x, y))) continue;
+            const QPoint at =
+                view.mapTo(view.window(), QPoint(static_cast<int>(x / ratio), static_cast<int>(y / ratio)));
+            QTest::mouseMove(window, at);
+            const PointedBody pointed = view.Pointed();
+            if (pointed.body == box && box->pickedPart == 2 &&
+                ResizableFaceAt(*box, box->ToBodyPoint(0, pointed.point)) == 2)
+                onFace = at;
+        }
+    ASSERT_GE(onFace.x(), 0) << "no point of the +x face's middle among " << Count(image, area, IsRed)
+                             << " red pixels";
+
+    QTest::mousePress(window, Qt::LeftButton, {}, onFace);
+    EXPECT_EQ(box->grabActive, 0) << "a face drag pulls nothing";
+    for (int step = 1; step <= 10; ++step) QTest::mouseMove(window, onFace + QPoint(12 * step, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onFace + QPoint(120, 0));
+    const auto& resized = dynamic_cast<const CObjBox&>(*box);
+    EXPECT_GT(resized.widthX, 1.2) << "the face followed the pointer";
+    EXPECT_NEAR(box->GetPosition().x - resized.widthX / 2, -0.5, 1e-9) << "the -x face stayed";
+
+    ASSERT_TRUE(w.frame->commands().Run(ID_UNDO));
+    const auto* cube = dynamic_cast<const CObjBox*>(w.session->document.scene.FindByVarName("Red"));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->widthX, 1) << "one undo step for the whole drag";
 }
 
 }  // namespace
