@@ -20,13 +20,9 @@ std::string Tr(const char* text) {
 // The commands that open a property dialog, which the window does not have yet.
 bool OpensMissingDialog(int id) {
     switch (id) {
-        case ID_DEF_SETTINGS:
-        case ID_SPRING_SETTINGS:
         case ID_JOIN_DETAILS:
         case ID_SPLIT_SKIN:
         case ID_COLLISION_SETTINGS:
-        case ID_MATERIAL_SETTINGS:
-        case ID_SIZE_SETTINGS:
         case ID_SKIN_SETTINGS:
         case ID_ACTUATION_SETTINGS:
         case ID_FORCE_SETTINGS:
@@ -115,6 +111,10 @@ bool BodyCommands::Handles(int id) {
         case ID_GROUND_HEIGHT:
         case ID_RENAME:
         case ID_MIRROR_COPY:
+        case ID_MATERIAL_SETTINGS:
+        case ID_SIZE_SETTINGS:
+        case ID_DEF_SETTINGS:
+        case ID_SPRING_SETTINGS:
             return true;
         default:
             return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
@@ -204,6 +204,12 @@ bool BodyCommands::Run(int id) {
             return true;
         case ID_MIRROR_COPY:
             if (hooks_.mirrorCopy) hooks_.mirrorCopy(target.body);
+            return true;
+        case ID_MATERIAL_SETTINGS:
+        case ID_SIZE_SETTINGS:
+        case ID_DEF_SETTINGS:
+        case ID_SPRING_SETTINGS:
+            if (hooks_.properties) hooks_.properties(target.body, id == ID_MATERIAL_SETTINGS ? 1 : 0);
             return true;
         case ID_SELECT:
         case ID_DESELECT:

@@ -204,6 +204,7 @@ void ChildView::mousePressEvent(QMouseEvent* event) {
     }
     if (navigator_.Press(button, point)) ChooseActiveView(point);
     if (button != kMouseLeft) return;
+    leftPress_ = point;
     Ray ray;
     hover_ = Pick(point, ray);
     CObj* body = BodyOf(hover_);
@@ -248,6 +249,8 @@ void ChildView::mouseReleaseEvent(QMouseEvent* event) {
     const bool menu = navigator_.Release(button, point);
     EndGrab();
     EndFaceDrag();
+    if (button == kMouseLeft && IsClick(leftPress_, point) && bodyClicked)
+        if (CObj* body = BodyOf(hover_)) bodyClicked(body);
     if (menu && openContextMenu) {
         Ray ray;
         hover_ = Pick(point, ray);

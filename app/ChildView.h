@@ -42,6 +42,8 @@ class ChildView : public QOpenGLWidget {
     DrawInputs inputs;
     // Asked to open the context menu at a global position (the active view is chosen already).
     std::function<void(const QPoint& global)> openContextMenu;
+    // Told the body a left click (a press and release without a drag) was on.
+    std::function<void(const CObj* body)> bodyClicked;
     // Told the index of a view that has just become the active one.
     std::function<void(int view)> activeViewChanged;
     // Lets go of the buttons and of a grabbed body (a dialog or a message takes the mouse).
@@ -81,8 +83,9 @@ class ChildView : public QOpenGLWidget {
     MouseGrab grab_;
     BodyRef resized_;  // the body whose face the left button drags
     FaceDrag faceDrag_;
-    bool resizing_ = false;  // the drag has changed the size: an edit of the model is open
-    QElapsedTimer sinceDoubleClick_;  // invalid until the first double click
+    bool resizing_ = false;                 // the drag has changed the size: an edit of the model is open
+    QElapsedTimer sinceDoubleClick_;        // invalid until the first double click
+    MousePoint leftPress_{-10000, -10000};  // where the left button went down
 
     void ReleaseGl();
     MousePoint DevicePoint(const QPointF& point) const;

@@ -109,8 +109,8 @@ Commands::Commands(Session& session, QtHost& host, CommandDialogs dialogs)
       host_(host),
       dialogs_(std::move(dialogs)),
       body_(session, host,
-            {dialogs_.pointedBody, [this] { return ActiveView(); }, dialogs_.showObjects,
-             dialogs_.mirrorCopy}) {}
+            {dialogs_.pointedBody, [this] { return ActiveView(); }, dialogs_.showObjects, dialogs_.mirrorCopy,
+             dialogs_.properties}) {}
 
 bool Commands::VideoDialogVisible() const {
     return dialogs_.videoDialogVisible && dialogs_.videoDialogVisible();

@@ -35,6 +35,7 @@
 #include "base/KeyState.h"
 #include "ui/CameraDialog.h"
 #include "ui/MirrorCopyDialog.h"
+#include "ui/PropertyDialog.h"
 #include "ui/ShowObjectsDialog.h"
 
 namespace korvan {
@@ -76,8 +77,16 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     mirrorCopy_ = new MirrorCopyDialog(session_.document, session_.commands, this);
     mirrorCopy_->runEdit = showObjects_->runEdit;
     mirrorCopy_->showMessage = showObjects_->showMessage;
+    properties_ = new PropertyDialog(session_.document, this);
+    properties_->runEdit = showObjects_->runEdit;
+    properties_->showMessage = showObjects_->showMessage;
     // The editing dialogs belong to factory mode, and a cleared scene leaves them nothing to show.
-    session_.resetDialogs = [this] { mirrorCopy_->hide(); };
+    session_.resetDialogs = [this] {
+        mirrorCopy_->hide();
+        properties_->hide();
+    };
+    // A click on a body selects it in the dialogs that follow clicks.
+    view_->bodyClicked = [this](const CObj* body) { properties_->FollowClick(body); };
     // While the mirror copy is chosen, the centre shows its axes and pulses red.
     view_->inputs.highlights = [this](const CObj& body) {
         return &body == mirrorCopy_->Centre() ? unsigned{kHighlightDialogSelection} : 0u;
@@ -142,6 +151,7 @@ CommandDialogs MainFrame::MakeDialogs() {
         UpdateTitle();
         if (accuracy_) accuracy_->Refresh();
         if (camera_) camera_->Reload();
+        if (properties_) properties_->Reload();
     };
     d.activeView = [this] { return view_->inputs.activeView; };
     d.cameraDialog = [this](int page) { camera_->ShowView(std::max(view_->inputs.activeView, 0), page); };
@@ -155,6 +165,12 @@ CommandDialogs MainFrame::MakeDialogs() {
     d.pointedBody = [this] { return view_->Pointed(); };
     d.showObjects = [this](const CObj* body) { showObjects_->ShowOn(body); };
     d.mirrorCopy = [this](CObj* centre) { mirrorCopy_->ShowOn(centre); };
+    // A property dialog opened hides the others, all but the show/hide list.
+    d.properties = [this](const CObj* body, int page) {
+        camera_->hide();
+        mirrorCopy_->hide();
+        properties_->ShowOn(body, page == 1 ? PropertyDialog::kMaterialPage : PropertyDialog::kSizePage);
+    };
     return d;
 }
 

@@ -35,6 +35,7 @@ class AccuracyDialog;
 class CameraDialog;
 class ShowObjectsDialog;
 class MirrorCopyDialog;
+class PropertyDialog;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -53,6 +54,7 @@ class MainFrame : public QMainWindow {
     CameraDialog* cameraDialog() { return camera_; }
     ShowObjectsDialog* showObjectsDialog() { return showObjects_; }
     MirrorCopyDialog* mirrorCopyDialog() { return mirrorCopy_; }
+    PropertyDialog* propertyDialog() { return properties_; }
     QMenu* sceneContextMenu() { return sceneMenu_; }
 
     // Runs on the main thread between passes, never inside a frame or a modal dialog.
@@ -88,6 +90,7 @@ class MainFrame : public QMainWindow {
     CameraDialog* camera_ = nullptr;            // modeless, lives as long as the window
     ShowObjectsDialog* showObjects_ = nullptr;  // modeless, lives as long as the window
     MirrorCopyDialog* mirrorCopy_ = nullptr;    // modeless, lives as long as the window
+    PropertyDialog* properties_ = nullptr;      // modeless, lives as long as the window
     QMenu* sceneMenu_ = nullptr;
     QTimer idle_;
     QTimer lockTimer_;

@@ -27,7 +27,11 @@ bool MouseNavigator::Release(int button, MousePoint p) {
     if ((held_ & button) == 0) return false;  // went down outside the window, or before a menu
     held_ &= ~button;
     if (button != kMouseRight) return false;
-    const int dx = p.x - rightDown_.x, dy = p.y - rightDown_.y;
+    return IsClick(rightDown_, p);
+}
+
+bool IsClick(MousePoint down, MousePoint up) {
+    const int dx = up.x - down.x, dy = up.y - down.y;
     return dx * dx + dy * dy < 10;
 }
 

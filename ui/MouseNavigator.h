@@ -22,6 +22,9 @@ struct MousePoint {
     int x = 0, y = 0;
 };
 
+// A button that went up within a squared distance of 10 pixels from where it went down clicked.
+bool IsClick(MousePoint down, MousePoint up);
+
 class MouseNavigator {
   public:
     // A button (kMouseLeft, kMouseMiddle or kMouseRight) went down at `p` inside the window. True
