@@ -1,6 +1,8 @@
 #include "ui/BodyEditing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "base/RoundedSize.h"
@@ -142,6 +144,77 @@ void DeleteConnectionGroup(const CScene& scene, CObj& body, int record) {
     body.pickedPart = 0;
     body.pickedJoint = -1;
     body.UpdateDerivedConstants();
+}
+
+GroupPlacement PlacementOf(const CObj& body, int record) {
+    const GroupRange group = GroupOf(body, record);
+    GroupPlacement p;
+    if (group.size == 0) return p;
+    auto point = [&](int k) { return body.joins[static_cast<std::size_t>(group.first + k)].localPoint; };
+    for (int k = 0; k < group.size; ++k) p.centre += point(k);
+    p.centre *= 1.0 / group.size;
+    const _JOININFO& first = body.joins[static_cast<std::size_t>(group.first)];
+    p.normal = first.axisA, p.base = first.axisB;
+    const Vec3 toFirst = point(0) - p.centre;
+    p.length1 = Length(toFirst);
+    if (group.size >= 3) p.length2 = Length(point(2) - p.centre);
+    const Vec3 n = Normalized(p.normal), b = Normalized(p.base);
+    p.angle = std::atan2(Dot(n, Cross(b, toFirst)), Dot(b, toFirst)) * 180 / std::numbers::pi;
+    return p;
+}
+
+void PlaceGroup(CObj& body, int record, const GroupPlacement& p, GroupSpacings& spacings) {
+    const GroupRange group = GroupOf(body, record);
+    if (group.size == 0) return;
+    const Vec3 n = Normalized(p.normal), b = Normalized(p.base), u = Normalized(Cross(n, b));
+    const double a = p.angle * std::numbers::pi / 180;
+    const Vec3 d = b * std::cos(a) + u * std::sin(a), across = u * std::cos(a) - b * std::sin(a);
+    const bool vertical = body.joins[static_cast<std::size_t>(group.first)].vertical == 1 && group.size == 2;
+    const Vec3 along = vertical ? n : d;
+    Vec3 points[4] = {p.centre + along * p.length1, p.centre - along * p.length1, p.centre + across * p.length2,
+                      p.centre - across * p.length2};
+    if (group.size == 1) points[0] = p.centre + d * p.length1;
+    for (int k = 0; k < group.size && k < 4; ++k) {
+        _JOININFO& r = body.joins[static_cast<std::size_t>(group.first + k)];
+        r.localPoint = r.originalPoint = points[k];
+    }
+    if (group.size == 2) spacings.two = p.length1;
+    if (group.size == 4) spacings.fourFirst = p.length1, spacings.fourSecond = p.length2;
+    body.UpdateDerivedConstants();
+}
+
+namespace {
+
+// Every record of the group and its partner's record, then both bodies' constants.
+template <class Set>
+void ForGroupAndMirrors(CObj& body, int record, Set set) {
+    const GroupRange group = GroupOf(body, record);
+    std::vector<CObj*> partners;
+    for (int k = group.first; k < group.first + group.size; ++k) {
+        _JOININFO& r = body.joins[static_cast<std::size_t>(k)];
+        set(r);
+        if (!r.partner || r.partnerIndex < 0 || r.partnerIndex >= static_cast<int>(r.partner->joins.size())) continue;
+        set(r.partner->joins[static_cast<std::size_t>(r.partnerIndex)]);
+        if (std::find(partners.begin(), partners.end(), r.partner) == partners.end()) partners.push_back(r.partner);
+    }
+    body.UpdateDerivedConstants();
+    for (CObj* partner : partners)
+        if (partner != &body) partner->UpdateDerivedConstants();
+}
+
+}  // namespace
+
+void SetGroupValue(CObj& body, int record, JoinValue which, double setting) {
+    ForGroupAndMirrors(body, record, [&](_JOININFO& r) {
+        double& field = which == JoinValue::Strength   ? r.strengthSetting
+                        : which == JoinValue::Friction ? r.frictionSetting
+                                                       : r.breakSetting;
+        field = setting;
+    });
+}
+
+void SetGroupRotResistance(CObj& body, int record, double value) {
+    ForGroupAndMirrors(body, record, [&](_JOININFO& r) { r.rotResistance = value; });
 }
 
 void ShowOnly(const CScene& scene, const CObj& body) {

@@ -49,6 +49,28 @@ bool ConnectGroups(CObj& source, int sourceRecord, CObj& body, int record);
 // those that pointed past it follow their partners to their new places.
 void DeleteConnectionGroup(const CScene& scene, CObj& body, int record);
 
+// Where a connection group lies on its body, as the connection dialog shows it: the centre of its
+// points, its face's normal and base direction (as made), the angle in degrees about the normal
+// from the base direction to point 1, and the distances from the centre to points 1 and 3.
+struct GroupPlacement {
+    Vec3 centre, normal, base;
+    double angle = 0;
+    double length1 = 0, length2 = 0;
+};
+GroupPlacement PlacementOf(const CObj& body, int record);
+// Lays the group holding `record` out again from a placement (its normal and base as they are):
+// point 1 at centre + L1 (cos a base + sin a (normal x base)), point 2 opposite, points 3 and 4 the
+// same at L2 a quarter turn on; a vertical pair stands along the normal. The spacings remember the
+// lengths. Only this body's records move.
+void PlaceGroup(CObj& body, int record, const GroupPlacement& placement, GroupSpacings& spacings);
+
+enum class JoinValue { Strength, Friction, Break };
+// The setting (negative: that many times the base value, else absolute) for every record of the
+// group holding `record` and for their partners' records; both bodies make their constants again.
+void SetGroupValue(CObj& body, int record, JoinValue which, double setting);
+// The group's rotation resistance, on both sides as above.
+void SetGroupRotResistance(CObj& body, int record, double value);
+
 // Shows `body` and hides every other body.
 void ShowOnly(const CScene& scene, const CObj& body);
 

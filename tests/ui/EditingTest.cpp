@@ -463,5 +463,54 @@ Set C = Application.AddObj( "CYLINDER" , "c" )
     ExpectSavedSceneLoadsBackTheSame();
 }
 
+// The connection dialog's position page reads a group's placement and lays it out again; its force
+// pages set a value on both sides of the joint.
+TEST_F(Editing, AGroupIsPlacedByCentreAngleAndLengthsAndItsValuesReachBothSides) {
+    ASSERT_TRUE(Load(kTwoBoxes));
+    CObj& a = *Body("a");
+    CObj& b = *Body("b");
+    GroupSpacings s;
+    const Vec3 c{0.1, 0.2, 0.5};
+    const int four = AddConnectionGroup(a, NewGroupShape::FourPoints, c, kTopFace, s);
+    GroupPlacement p = PlacementOf(a, four + 3);
+    ExpectNear(p.centre, c, "centre");
+    EXPECT_NEAR(p.angle, 0, 1e-9);
+    EXPECT_NEAR(p.length1, 0.1, 1e-12);
+    EXPECT_NEAR(p.length2, 0.1, 1e-12);
+
+    p.angle = 90, p.length1 = 0.3, p.length2 = 0.2;
+    PlaceGroup(a, four, p, s);
+    ExpectNear(a.joins[static_cast<std::size_t>(four)].localPoint, c + Vec3{0, 0.3, 0}, "point 1 turned to +y");
+    ExpectNear(a.joins[static_cast<std::size_t>(four) + 2].localPoint, c - Vec3{0.2, 0, 0}, "point 3 a quarter on");
+    ExpectNear(a.joins[static_cast<std::size_t>(four) + 3].originalPoint, c + Vec3{0.2, 0, 0}, "point 4");
+    EXPECT_EQ(s.fourFirst, 0.3);
+    EXPECT_EQ(s.fourSecond, 0.2);
+    const GroupPlacement again = PlacementOf(a, four);
+    EXPECT_NEAR(again.angle, 90, 1e-9);
+    EXPECT_NEAR(again.length1, 0.3, 1e-12);
+
+    const int vertical = AddConnectionGroup(a, NewGroupShape::TwoPointsVertical, c, kTopFace, s);
+    p = PlacementOf(a, vertical);
+    p.length1 = 0.05;
+    PlaceGroup(a, vertical, p, s);
+    ExpectNear(a.joins[static_cast<std::size_t>(vertical)].localPoint, c + Vec3{0, 0, 0.05}, "a vertical pair");
+
+    const int pair = AddConnectionGroup(b, NewGroupShape::TwoPoints, {}, kTopFace, s);
+    const int other = AddConnectionGroup(a, NewGroupShape::TwoPoints, {}, kTopFace, s);
+    ASSERT_TRUE(ConnectGroups(a, other, b, pair));
+    for (CObj* body : {&a, &b})
+        for (_JOININFO& r : body->joins) r.rampCount = 0;  // started in full
+    SetGroupValue(b, pair + 1, JoinValue::Strength, -3);
+    SetGroupValue(b, pair, JoinValue::Break, 5000);
+    SetGroupRotResistance(b, pair, 2);
+    for (const _JOININFO* r : {&a.joins[static_cast<std::size_t>(other) + 1], &b.joins[static_cast<std::size_t>(pair)]}) {
+        EXPECT_EQ(r->strengthSetting, -3);
+        EXPECT_DOUBLE_EQ(r->effStrength, 3 * r->baseStrength * document.scene.settings.AccuracyFactor());
+        EXPECT_DOUBLE_EQ(r->effBreak, 5000 * document.scene.settings.AccuracyFactor());
+        EXPECT_EQ(r->rotResistance, 2);
+    }
+    ExpectSavedSceneLoadsBackTheSame();
+}
+
 }  // namespace
 }  // namespace korvan::testing
