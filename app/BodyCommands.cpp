@@ -20,7 +20,6 @@ std::string Tr(const char* text) {
 // The commands that open a property dialog, which the window does not have yet.
 bool OpensMissingDialog(int id) {
     switch (id) {
-        case ID_JOIN_DETAILS:
         case ID_SPLIT_SKIN:
         case ID_COLLISION_SETTINGS:
         case ID_SKIN_SETTINGS:
@@ -115,6 +114,7 @@ bool BodyCommands::Handles(int id) {
         case ID_SIZE_SETTINGS:
         case ID_DEF_SETTINGS:
         case ID_SPRING_SETTINGS:
+        case ID_JOIN_DETAILS:
             return true;
         default:
             return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
@@ -210,6 +210,9 @@ bool BodyCommands::Run(int id) {
         case ID_DEF_SETTINGS:
         case ID_SPRING_SETTINGS:
             if (hooks_.properties) hooks_.properties(target.body, id == ID_MATERIAL_SETTINGS ? 1 : 0);
+            return true;
+        case ID_JOIN_DETAILS:
+            if (hooks_.connections) hooks_.connections(target.body, target.body->pickedJoint);
             return true;
         case ID_SELECT:
         case ID_DESELECT:

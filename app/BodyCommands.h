@@ -27,9 +27,10 @@ struct PointedBody {
 struct BodyCommandHooks {
     std::function<PointedBody()> pointed;
     std::function<CWndView*()> activeView;
-    std::function<void(const CObj* body)> showObjects;           // the show/hide dialog, on the body
-    std::function<void(CObj* centre)> mirrorCopy;                // the mirror-copy dialog about the body
-    std::function<void(const CObj* body, int page)> properties;  // the property dialog: 0 size, 1 material
+    std::function<void(const CObj* body)> showObjects;              // the show/hide dialog, on the body
+    std::function<void(CObj* centre)> mirrorCopy;                   // the mirror-copy dialog about the body
+    std::function<void(const CObj* body, int page)> properties;     // the property dialog: 0 size, 1 material
+    std::function<void(const CObj* body, int record)> connections;  // the connection dialog on a group
 };
 
 class BodyCommands {

@@ -32,7 +32,8 @@ struct CommandDialogs {
     std::function<PointedBody()> pointedBody;    // what the last right click picked
     std::function<void(const CObj* body)> showObjects;  // the show/hide dialog, on the body (or none)
     std::function<void(CObj* centre)> mirrorCopy;       // the mirror-copy dialog about the body
-    std::function<void(const CObj* body, int page)> properties;  // the property dialog
+    std::function<void(const CObj* body, int page)> properties;     // the property dialog
+    std::function<void(const CObj* body, int record)> connections;  // the connection dialog
 };
 
 class Commands {

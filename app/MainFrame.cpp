@@ -34,6 +34,7 @@
 #include "app/VersionBox.h"
 #include "base/KeyState.h"
 #include "ui/CameraDialog.h"
+#include "ui/ConnectionDialog.h"
 #include "ui/MirrorCopyDialog.h"
 #include "ui/PropertyDialog.h"
 #include "ui/ShowObjectsDialog.h"
@@ -80,13 +81,20 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     properties_ = new PropertyDialog(session_.document, this);
     properties_->runEdit = showObjects_->runEdit;
     properties_->showMessage = showObjects_->showMessage;
+    connections_ = new ConnectionDialog(session_.document, session_.editing.spacings, this);
+    connections_->runEdit = showObjects_->runEdit;
+    connections_->showMessage = showObjects_->showMessage;
     // The editing dialogs belong to factory mode, and a cleared scene leaves them nothing to show.
     session_.resetDialogs = [this] {
         mirrorCopy_->hide();
         properties_->hide();
+        connections_->hide();
     };
     // A click on a body selects it in the dialogs that follow clicks.
-    view_->bodyClicked = [this](const CObj* body) { properties_->FollowClick(body); };
+    view_->bodyClicked = [this](const CObj* body) {
+        properties_->FollowClick(body);
+        connections_->FollowClick(body);
+    };
     // While the mirror copy is chosen, the centre shows its axes and pulses red.
     view_->inputs.highlights = [this](const CObj& body) {
         return &body == mirrorCopy_->Centre() ? unsigned{kHighlightDialogSelection} : 0u;
@@ -152,6 +160,7 @@ CommandDialogs MainFrame::MakeDialogs() {
         if (accuracy_) accuracy_->Refresh();
         if (camera_) camera_->Reload();
         if (properties_) properties_->Reload();
+        if (connections_) connections_->Reload();
     };
     d.activeView = [this] { return view_->inputs.activeView; };
     d.cameraDialog = [this](int page) { camera_->ShowView(std::max(view_->inputs.activeView, 0), page); };
@@ -167,9 +176,12 @@ CommandDialogs MainFrame::MakeDialogs() {
     d.mirrorCopy = [this](CObj* centre) { mirrorCopy_->ShowOn(centre); };
     // A property dialog opened hides the others, all but the show/hide list.
     d.properties = [this](const CObj* body, int page) {
-        camera_->hide();
-        mirrorCopy_->hide();
+        HideEditingDialogs();
         properties_->ShowOn(body, page == 1 ? PropertyDialog::kMaterialPage : PropertyDialog::kSizePage);
+    };
+    d.connections = [this](const CObj* body, int record) {
+        HideEditingDialogs();
+        connections_->ShowOn(body, record);
     };
     return d;
 }
@@ -274,6 +286,11 @@ void MainFrame::PlaceWindow() {
     const ScreenRect r = MainWindowRect(monitor_, border, std::max(caption, 0));
     move(r.left, r.top);
     resize(std::max(r.width - decoration.width(), 320), std::max(r.height - decoration.height(), 240));
+}
+
+void MainFrame::HideEditingDialogs() {
+    for (QDialog* dialog : std::initializer_list<QDialog*>{camera_, mirrorCopy_, properties_, connections_})
+        dialog->hide();
 }
 
 void MainFrame::SetModal(bool modal) {

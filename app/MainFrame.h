@@ -36,6 +36,7 @@ class CameraDialog;
 class ShowObjectsDialog;
 class MirrorCopyDialog;
 class PropertyDialog;
+class ConnectionDialog;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -55,6 +56,7 @@ class MainFrame : public QMainWindow {
     ShowObjectsDialog* showObjectsDialog() { return showObjects_; }
     MirrorCopyDialog* mirrorCopyDialog() { return mirrorCopy_; }
     PropertyDialog* propertyDialog() { return properties_; }
+    ConnectionDialog* connectionDialog() { return connections_; }
     QMenu* sceneContextMenu() { return sceneMenu_; }
 
     // Runs on the main thread between passes, never inside a frame or a modal dialog.
@@ -91,6 +93,7 @@ class MainFrame : public QMainWindow {
     ShowObjectsDialog* showObjects_ = nullptr;  // modeless, lives as long as the window
     MirrorCopyDialog* mirrorCopy_ = nullptr;    // modeless, lives as long as the window
     PropertyDialog* properties_ = nullptr;      // modeless, lives as long as the window
+    ConnectionDialog* connections_ = nullptr;   // modeless, lives as long as the window
     QMenu* sceneMenu_ = nullptr;
     QTimer idle_;
     QTimer lockTimer_;
@@ -112,6 +115,8 @@ class MainFrame : public QMainWindow {
     void ChooseMonitor();
     void PlaceWindow();
     void SetModal(bool modal);
+    // A property dialog that opens hides the others, all but the show/hide list.
+    void HideEditingDialogs();
 
     void OnIdle();
     void ScheduleNextPass();

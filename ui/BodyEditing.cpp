@@ -171,8 +171,8 @@ void PlaceGroup(CObj& body, int record, const GroupPlacement& p, GroupSpacings& 
     const Vec3 d = b * std::cos(a) + u * std::sin(a), across = u * std::cos(a) - b * std::sin(a);
     const bool vertical = body.joins[static_cast<std::size_t>(group.first)].vertical == 1 && group.size == 2;
     const Vec3 along = vertical ? n : d;
-    Vec3 points[4] = {p.centre + along * p.length1, p.centre - along * p.length1, p.centre + across * p.length2,
-                      p.centre - across * p.length2};
+    Vec3 points[4] = {p.centre + along * p.length1, p.centre - along * p.length1,
+                      p.centre + across * p.length2, p.centre - across * p.length2};
     if (group.size == 1) points[0] = p.centre + d * p.length1;
     for (int k = 0; k < group.size && k < 4; ++k) {
         _JOININFO& r = body.joins[static_cast<std::size_t>(group.first + k)];
@@ -193,9 +193,11 @@ void ForGroupAndMirrors(CObj& body, int record, Set set) {
     for (int k = group.first; k < group.first + group.size; ++k) {
         _JOININFO& r = body.joins[static_cast<std::size_t>(k)];
         set(r);
-        if (!r.partner || r.partnerIndex < 0 || r.partnerIndex >= static_cast<int>(r.partner->joins.size())) continue;
+        if (!r.partner || r.partnerIndex < 0 || r.partnerIndex >= static_cast<int>(r.partner->joins.size()))
+            continue;
         set(r.partner->joins[static_cast<std::size_t>(r.partnerIndex)]);
-        if (std::find(partners.begin(), partners.end(), r.partner) == partners.end()) partners.push_back(r.partner);
+        if (std::find(partners.begin(), partners.end(), r.partner) == partners.end())
+            partners.push_back(r.partner);
     }
     body.UpdateDerivedConstants();
     for (CObj* partner : partners)

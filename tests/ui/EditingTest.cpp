@@ -480,8 +480,10 @@ TEST_F(Editing, AGroupIsPlacedByCentreAngleAndLengthsAndItsValuesReachBothSides)
 
     p.angle = 90, p.length1 = 0.3, p.length2 = 0.2;
     PlaceGroup(a, four, p, s);
-    ExpectNear(a.joins[static_cast<std::size_t>(four)].localPoint, c + Vec3{0, 0.3, 0}, "point 1 turned to +y");
-    ExpectNear(a.joins[static_cast<std::size_t>(four) + 2].localPoint, c - Vec3{0.2, 0, 0}, "point 3 a quarter on");
+    ExpectNear(a.joins[static_cast<std::size_t>(four)].localPoint, c + Vec3{0, 0.3, 0},
+               "point 1 turned to +y");
+    ExpectNear(a.joins[static_cast<std::size_t>(four) + 2].localPoint, c - Vec3{0.2, 0, 0},
+               "point 3 a quarter on");
     ExpectNear(a.joins[static_cast<std::size_t>(four) + 3].originalPoint, c + Vec3{0.2, 0, 0}, "point 4");
     EXPECT_EQ(s.fourFirst, 0.3);
     EXPECT_EQ(s.fourSecond, 0.2);
@@ -493,7 +495,8 @@ TEST_F(Editing, AGroupIsPlacedByCentreAngleAndLengthsAndItsValuesReachBothSides)
     p = PlacementOf(a, vertical);
     p.length1 = 0.05;
     PlaceGroup(a, vertical, p, s);
-    ExpectNear(a.joins[static_cast<std::size_t>(vertical)].localPoint, c + Vec3{0, 0, 0.05}, "a vertical pair");
+    ExpectNear(a.joins[static_cast<std::size_t>(vertical)].localPoint, c + Vec3{0, 0, 0.05},
+               "a vertical pair");
 
     const int pair = AddConnectionGroup(b, NewGroupShape::TwoPoints, {}, kTopFace, s);
     const int other = AddConnectionGroup(a, NewGroupShape::TwoPoints, {}, kTopFace, s);
@@ -503,7 +506,8 @@ TEST_F(Editing, AGroupIsPlacedByCentreAngleAndLengthsAndItsValuesReachBothSides)
     SetGroupValue(b, pair + 1, JoinValue::Strength, -3);
     SetGroupValue(b, pair, JoinValue::Break, 5000);
     SetGroupRotResistance(b, pair, 2);
-    for (const _JOININFO* r : {&a.joins[static_cast<std::size_t>(other) + 1], &b.joins[static_cast<std::size_t>(pair)]}) {
+    for (const _JOININFO* r :
+         {&a.joins[static_cast<std::size_t>(other) + 1], &b.joins[static_cast<std::size_t>(pair)]}) {
         EXPECT_EQ(r->strengthSetting, -3);
         EXPECT_DOUBLE_EQ(r->effStrength, 3 * r->baseStrength * document.scene.settings.AccuracyFactor());
         EXPECT_DOUBLE_EQ(r->effBreak, 5000 * document.scene.settings.AccuracyFactor());
