@@ -103,22 +103,6 @@ const vbs::MemberTable& ApplicationMembers() {
     return table;
 }
 
-// Display name made unique among the scene's bodies: name, name(2), name(3), ...
-std::string UniqueDisplayName(const CScene& scene, const std::string& name) {
-    auto taken = [&](const std::string& candidate) {
-        for (int i = 0; i < scene.Count(); ++i)
-            if (scene.Body(i)->displayName == candidate) return true;
-        return false;
-    };
-    std::string candidate = name;
-    for (int n = 2; taken(candidate); ++n) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "(%d)", n);
-        candidate = name + suffix;
-    }
-    return candidate;
-}
-
 CObj* ConstructBody(CScene& scene, const std::string& type, const std::string& name) {
     if (type == "BOX") return scene.Create<CObjBox>(name);
     if (type == "CYLINDER") return scene.Create<CObjCylinder>(name);
@@ -143,6 +127,21 @@ Value Wrap(CDispatchAPP& app, std::vector<std::shared_ptr<Wrapper>>& list, Frame
 }
 
 }  // namespace
+
+std::string UniqueDisplayName(const CScene& scene, const std::string& name, const CObj* except) {
+    auto taken = [&](const std::string& candidate) {
+        for (int i = 0; i < scene.Count(); ++i)
+            if (scene.Body(i) != except && scene.Body(i)->displayName == candidate) return true;
+        return false;
+    };
+    std::string candidate = name;
+    for (int n = 2; taken(candidate); ++n) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "(%d)", n);
+        candidate = name + suffix;
+    }
+    return candidate;
+}
 
 CDispatchAPP::CDispatchAPP(SceneDocument& document, ScriptServices services)
     : document_(&document), services_(std::move(services)) {}

@@ -29,6 +29,11 @@ struct ScriptServices {
 // The four controls ShowControl switches: CPU meter, BGM windows, speed meters, view pictures.
 enum ShownControl { kControlCpu = 0, kControlBgm, kControlMeter, kControlPanel, kControlCount };
 
+// A display name made unique among the scene's bodies (but `except`): name, name(2), name(3), ...
+// Bodies are created with one, and renamed bodies take one, so that a saved scene loads back with
+// the names it had.
+std::string UniqueDisplayName(const CScene& scene, const std::string& name, const CObj* except = nullptr);
+
 class CDispatchAPP : public CDispatchBase {
   public:
     CDispatchAPP(SceneDocument& document, ScriptServices services = {});

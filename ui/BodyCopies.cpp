@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "script/DispatchApp.h"
 #include "script/DispatchObj.h"
 #include "script/SceneCommands.h"
 #include "sim/ObjBox.h"
@@ -10,6 +11,7 @@
 #include "sim/ObjDef.h"
 #include "sim/ObjSpring.h"
 #include "skin/SkinRecord.h"
+#include "ui/BodyEditing.h"
 
 namespace korvan {
 
@@ -197,7 +199,8 @@ CObjBox* AsBox(CObj& body) {
 CObjBox* CopyOfBox(SceneCommands& commands, CObjBox& box, const char* suffix) {
     std::vector<CObj*> copies = CopyBodies(commands, {&box}, -1, nullptr, 0, false);
     auto* copy = copies.empty() ? nullptr : dynamic_cast<CObjBox*>(copies.front());
-    if (copy) copy->displayName = box.displayName + suffix;
+    if (copy)
+        copy->displayName = UniqueDisplayName(commands.document().scene, box.displayName + suffix, copy);
     return copy;
 }
 
@@ -210,7 +213,7 @@ void Resize(CObjBox& box, const Vec3& widths, const Vec3& localShift) {
     box.widthX = widths.x, box.widthY = widths.y, box.widthZ = widths.z;
     MoveBy(box, box.ToWorldVector(0, localShift));
     box.MakeModel();
-    box.UpdateDerivedConstants();
+    UpdateConstantsWithPartners(box);
 }
 
 }  // namespace
@@ -263,8 +266,9 @@ std::vector<CObj*> CopyBodies(SceneCommands& commands, const std::vector<CObj*>&
             copy.inertiaX = sources[i]->inertiaX, copy.inertiaY = sources[i]->inertiaY;
             copy.inertiaZ = sources[i]->inertiaZ;
         }
-        copy.UpdateDerivedConstants();
     }
+    // Every copy has its mass before any joint between them takes its constants.
+    for (CObj* copy : copies) UpdateConstantsWithPartners(*copy);
     if (centre) centre->UpdateDerivedConstants();
     return copies;
 }
@@ -308,6 +312,9 @@ bool MakeRod(SceneCommands& commands, CObj& body, RodKind kind) {
         // Each part drives the other, from the first connection toward the second.
         box->SlideJointByKey(inner, kKeyUp, kKeyDown, -0.001, -1, 0, {0, 0, c / 2}, {0, 0, -c}, 0, 0);
         inner->SlideJointByKey(box, kKeyUp, kKeyDown, -0.001, -1, 0, {0, 0, c / 2}, {0, 0, -c}, 0, 0);
+        // The joints' constants and the actuations' unit directions, on both parts.
+        box->UpdateDerivedConstants();
+        inner->UpdateDerivedConstants();
         return true;
     }
     Resize(*box, {a, b, c / 2}, {0, 0, -c / 4});
@@ -321,6 +328,7 @@ bool MakeRod(SceneCommands& commands, CObj& body, RodKind kind) {
     // A twist about the rod's long axis, or a bend about y.
     const Vec3 axis = kind == RodKind::Rotating ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
     box->RotateJointByKey(second, kKeyUp, kKeyDown, 0.001, -1, 1, {0, 0, c / 4}, axis, 0, 0);
+    box->UpdateDerivedConstants();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/RoundedSize.h"
+#include "script/DispatchApp.h"
 #include "script/SceneDocument.h"
 #include "script/vbs/Lexer.h"
 #include "script/vbs/ScriptError.h"
@@ -219,6 +220,16 @@ void SetGroupRotResistance(CObj& body, int record, double value) {
     ForGroupAndMirrors(body, record, [&](_JOININFO& r) { r.rotResistance = value; });
 }
 
+void UpdateConstantsWithPartners(CObj& body) {
+    body.UpdateDerivedConstants();
+    std::vector<CObj*> partners;
+    for (const _JOININFO& j : body.joins)
+        if (j.partner && j.partner != &body &&
+            std::find(partners.begin(), partners.end(), j.partner) == partners.end())
+            partners.push_back(j.partner);
+    for (CObj* partner : partners) partner->UpdateJoinConstants();
+}
+
 void ShowOnly(const CScene& scene, const CObj& body) {
     for (int b = 0; b < scene.Count(); ++b) scene.Body(b)->visible = scene.Body(b) == &body ? 1 : 0;
 }
@@ -262,7 +273,9 @@ bool RenameBodies(const SceneDocument& document, const std::vector<CObj*>& bodie
                   const std::string& displayName, const std::string& varName) {
     if (!RenameProblem(document, bodies, varName).empty()) return false;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        if (!displayName.empty()) bodies[i]->displayName = Numbered(displayName, bodies.size(), i);
+        if (!displayName.empty())
+            bodies[i]->displayName =
+                UniqueDisplayName(document.scene, Numbered(displayName, bodies.size(), i), bodies[i]);
         if (!varName.empty()) bodies[i]->varName = Numbered(varName, bodies.size(), i);
     }
     return true;

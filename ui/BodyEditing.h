@@ -71,6 +71,10 @@ void SetGroupValue(CObj& body, int record, JoinValue which, double setting);
 // The group's rotation resistance, on both sides as above.
 void SetGroupRotResistance(CObj& body, int record, double value);
 
+// After the body's mass or shape changed: its derived constants, and the connection constants of
+// the bodies joined to it, which depend on both masses.
+void UpdateConstantsWithPartners(CObj& body);
+
 // Shows `body` and hides every other body.
 void ShowOnly(const CScene& scene, const CObj& body);
 

@@ -6,6 +6,7 @@
 #include "base/RoundedSize.h"
 #include "sim/ObjBox.h"
 #include "sim/ObjCylinder.h"
+#include "ui/BodyEditing.h"
 
 namespace korvan {
 
@@ -96,7 +97,7 @@ void ApplySize(CObj& body, const SizeChange& change) {
         box->SetSize(change.size.x, change.size.y, change.size.z, change.shift);
     else if (auto* cylinder = dynamic_cast<CObjCylinder*>(&body))
         cylinder->SetSize(change.size.y, change.size.x / 2, change.shift);
-    body.UpdateDerivedConstants();
+    UpdateConstantsWithPartners(body);
 }
 
 }  // namespace korvan

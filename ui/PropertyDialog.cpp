@@ -18,6 +18,7 @@
 #include "sim/ObjCylinder.h"
 #include "sim/ObjDef.h"
 #include "sim/ObjSpring.h"
+#include "ui/BodyEditing.h"
 #include "ui/DialogPlacement.h"
 #include "ui/DialogTeardown.h"
 
@@ -284,7 +285,7 @@ void PropertyDialog::ApplySize(CObj& body) {
         box->SetSize(v[0], v[1], v[2]);
     else if (auto* cylinder = dynamic_cast<CObjCylinder*>(&body))
         cylinder->SetSize(v[4], v[3]);
-    body.UpdateDerivedConstants();
+    UpdateConstantsWithPartners(body);
 }
 
 void PropertyDialog::ApplyMaterial(CObj& body) {
@@ -297,7 +298,7 @@ void PropertyDialog::ApplyMaterial(CObj& body) {
     body.colorR = colour[0], body.colorG = colour[1], body.colorB = colour[2];
     body.opacity = 1 - transparency;
     body.MakeModel();
-    body.UpdateDerivedConstants();
+    UpdateConstantsWithPartners(body);
 }
 
 }  // namespace korvan

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <sstream>
 
 #include "base/TextEncoding.h"
 #include "script/SceneWriter.h"
@@ -56,7 +58,20 @@ class Editing : public SceneFixture {
     void ExpectSavedSceneLoadsBackTheSame() {
         const std::string first = SavedText();
         ASSERT_TRUE(Load(first, "saved.txt"));
-        EXPECT_EQ(SavedText(), first);
+        const std::string second = SavedText();
+        // The first line that differs, not two whole files.
+        std::istringstream a(first), b(second);
+        std::string lineA, lineB;
+        for (int line = 1;; ++line) {
+            const bool moreA = static_cast<bool>(std::getline(a, lineA));
+            const bool moreB = static_cast<bool>(std::getline(b, lineB));
+            if (!moreA && !moreB) break;
+            if (!moreA) lineA.clear();
+            if (!moreB) lineB.clear();
+            if (lineA == lineB) continue;
+            ADD_FAILURE() << "line " << line << " saved as\n" << lineA << "\nand after loading as\n" << lineB;
+            break;
+        }
         ExpectMirrorsPointBack(document.scene);
     }
     std::vector<Vec3> Points(const CObj& body) const {
@@ -514,6 +529,63 @@ TEST_F(Editing, AGroupIsPlacedByCentreAngleAndLengthsAndItsValuesReachBothSides)
         EXPECT_EQ(r->rotResistance, 2);
     }
     ExpectSavedSceneLoadsBackTheSame();
+}
+
+// Many edits in a row, chosen by a fixed seed: after each one every joint's two records still point
+// at each other, and the scene saved at the end loads back the same.
+TEST_F(Editing, RandomEditsKeepEveryJointPairedAndTheSceneSavable) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ASSERT_TRUE(Load(kTwoBoxes));
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        GroupSpacings spacings;
+        NewBodyCounters counters;
+        const NewGroupShape shapes[] = {NewGroupShape::OnePoint, NewGroupShape::TwoPoints,
+                                        NewGroupShape::TwoPointsVertical, NewGroupShape::FourPoints};
+        for (int step = 0; step < 120; ++step) {
+            CScene& scene = document.scene;
+            if (scene.Count() == 0) break;
+            CObj& body = *scene.Body(pick(scene.Count()));
+            CObj& other = *scene.Body(pick(scene.Count()));
+            const int records = static_cast<int>(body.joins.size());
+            switch (pick(10)) {
+                case 0:
+                case 1:
+                    AddConnectionGroup(body, shapes[pick(4)], {0, 0, 0.5}, kTopFace, spacings);
+                    break;
+                case 2:
+                    if (records > 0 && !other.joins.empty())
+                        ConnectGroups(body, pick(records), other, pick(static_cast<int>(other.joins.size())));
+                    break;
+                case 3:
+                    if (records > 0) DeleteConnectionGroup(scene, body, pick(records));
+                    break;
+                case 4:
+                    if (records > 0) body.BreakJoinGroup(pick(records));
+                    break;
+                case 5:
+                    body.selected = 1, other.selected = 1;
+                    CopyBodies(commands, {&body}, pick(4) - 1, &other, 0, true);
+                    break;
+                case 6:
+                    HalveLongSide(commands, body);
+                    break;
+                case 7:
+                    MakeRod(commands, body, static_cast<RodKind>(pick(3)));
+                    break;
+                case 8:
+                    if (scene.Count() > 2) commands.DeleteBody(&body);
+                    break;
+                case 9:
+                    AddNewBody(commands, "BOX", {0, 0, 0}, counters);
+                    break;
+            }
+            ExpectMirrorsPointBack(document.scene);
+            if (::testing::Test::HasFailure()) return;
+        }
+        ExpectSavedSceneLoadsBackTheSame();
+    }
 }
 
 }  // namespace
