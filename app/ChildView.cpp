@@ -180,6 +180,7 @@ void ChildView::DragFace(CObj& body, const Ray& ray) {
     resizing_ = true;
     ApplySize(body, *change);
     listsStale_ = true;
+    if (session_.edited) session_.edited();
 }
 
 void ChildView::EndFaceDrag() {
@@ -210,6 +211,11 @@ void ChildView::mousePressEvent(QMouseEvent* event) {
     CObj* body = BodyOf(hover_);
     // A pending connect takes the press on a connection point, and nothing is pulled.
     if (body && body->pickedPart == 3 && CompletePendingConnect(session_, *body, body->pickedJoint)) return;
+    // Any other press on a connection point picks its group for the connection dialog.
+    if (body && body->pickedPart == 3 && connectionPressed) {
+        connectionPressed(body, body->pickedJoint);
+        return;
+    }
     // In factory mode the middle of a face resizes the body.
     if (body && body->pickedPart == 2 && ActiveView()) {
         faceDrag_ = StartFaceDrag(*body, ResizableFaceAt(*body, body->ToBodyPoint(0, pickPoint_)), pickPoint_,

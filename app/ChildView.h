@@ -42,6 +42,9 @@ class ChildView : public QOpenGLWidget {
     DrawInputs inputs;
     // Asked to open the context menu at a global position (the active view is chosen already).
     std::function<void(const QPoint& global)> openContextMenu;
+    // Told a left press on a connection point in factory mode (the body and the record); nothing is
+    // pulled then.
+    std::function<void(const CObj* body, int record)> connectionPressed;
     // Told the body a left click (a press and release without a drag) was on.
     std::function<void(const CObj* body)> bodyClicked;
     // Told the index of a view that has just become the active one.

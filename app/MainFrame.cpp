@@ -90,6 +90,14 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
         properties_->hide();
         connections_->hide();
     };
+    // What an edit changed shows in the open dialogs.
+    session_.edited = [this] {
+        if (properties_->isVisible()) properties_->Reload();
+        if (connections_->isVisible()) connections_->Reload();
+    };
+    view_->connectionPressed = [this](const CObj* body, int record) {
+        if (connections_->isVisible()) connections_->ShowOn(body, record);
+    };
     // A click on a body selects it in the dialogs that follow clicks.
     view_->bodyClicked = [this](const CObj* body) {
         properties_->FollowClick(body);
@@ -131,6 +139,7 @@ MainFrame::~MainFrame() {
     host_.modalHook = nullptr;
     host_.SetWindow(nullptr, nullptr, nullptr);
     session_.resetDialogs = nullptr;
+    session_.edited = nullptr;
 }
 
 CommandDialogs MainFrame::MakeDialogs() {

@@ -40,6 +40,7 @@ void Session::Edit(const std::function<void()>& edit) {
     edit();
     backups.EndEdit();
     if (releaseDisplayLists) releaseDisplayLists();
+    if (edited) edited();
 }
 
 void Session::SwitchMode(int mode) {

@@ -92,6 +92,8 @@ class Session {
 
     // An edit of the model by the user: one step of undo, and the drawing made anew from it.
     void Edit(const std::function<void()>& edit);
+    // Called after every edit of the model by the user (the open dialogs read the model again).
+    std::function<void()> edited;
 
     // True when the scene holds more than a lone ground: loading over it asks to save first.
     bool HasWorkToLose() const;
