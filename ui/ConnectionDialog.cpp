@@ -1,23 +1,19 @@
 #include "ui/ConnectionDialog.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "script/SceneDocument.h"
 #include "ui/BodyEditing.h"
 #include "ui/DialogPlacement.h"
-#include "ui/DialogTeardown.h"
 
 namespace korvan {
 
@@ -33,62 +29,20 @@ QString Exponent(double v) {
     return QString::asprintf("%e", v);
 }
 
-QPushButton* Button(const char* text) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setAutoDefault(false);
-    return button;
-}
-
-bool Read(const QLineEdit* field, double& value) {
-    bool ok = false;
-    value = field->text().trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
-std::string Unusable(const char* label) {
-    return std::string("「") + label + "」の値が使えません";
-}
-
 }  // namespace
 
 ConnectionDialog::ConnectionDialog(SceneDocument& document, GroupSpacings& spacings, QWidget* parent)
-    : QDialog(parent), document_(document), spacings_(spacings) {
-    setWindowTitle(QString::fromUtf8("接続の詳細"));
-    setModal(false);
-    auto* layout = new QVBoxLayout(this);
-    bodyBox = new QComboBox;
+    : BodyDialog(document, "接続の詳細", parent), spacings_(spacings) {
     groupBox = new QComboBox;
-    layout->addWidget(bodyBox);
-    layout->addWidget(groupBox);
-    followBox = new QCheckBox(QString::fromUtf8("オブジェクトのマウスクリックでコンボボックスを変更する"));
-    followBox->setChecked(true);
-    layout->addWidget(followBox);
     pages = new QTabWidget;
     pages->addTab(MakePositionPage(), QString::fromUtf8("位置"));
     pages->addTab(MakeValuePage({{"接続の強さ", &strength}, {"摩擦の強さ", &friction}}, true),
                   QString::fromUtf8("力"));
     pages->addTab(MakeValuePage({{"ちぎれ閾値", &breaking}}, false), QString::fromUtf8("ちぎれ"));
-    layout->addWidget(pages);
-    auto* buttons = new QHBoxLayout;
-    applyButton = Button("適用");
-    reloadButton = Button("更新");
-    buttons->addStretch();
-    buttons->addWidget(applyButton);
-    buttons->addWidget(reloadButton);
-    layout->addLayout(buttons);
-
-    connect(bodyBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_) FillGroups();
-    });
+    Build(groupBox, pages);
     connect(groupBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) FillFields();
     });
-    connect(applyButton, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(reloadButton, &QPushButton::clicked, this, [this] { Reload(); });
-}
-
-ConnectionDialog::~ConnectionDialog() {
-    DisconnectChildrenFrom(*this);
 }
 
 QWidget* ConnectionDialog::MakePositionPage() {
@@ -165,13 +119,6 @@ QWidget* ConnectionDialog::MakeValuePage(std::initializer_list<std::pair<const c
     return page;
 }
 
-CObj* ConnectionDialog::Body() const {
-    const int i = bodyBox->currentIndex();
-    if (document_.busy || i < 0 || i >= static_cast<int>(bodies_.size())) return nullptr;
-    const CObj* body = bodies_[static_cast<std::size_t>(i)];
-    return document_.scene.Contains(body) ? const_cast<CObj*>(body) : nullptr;
-}
-
 int ConnectionDialog::Group() const {
     const CObj* body = Body();
     const int i = groupBox->currentIndex();
@@ -181,47 +128,25 @@ int ConnectionDialog::Group() const {
 }
 
 void ConnectionDialog::Reload() {
-    const CObj* selected = Body();
     const int group = Group();
-    filling_ = true;
-    bodyBox->clear();
-    bodies_.clear();
-    if (!document_.busy)
-        for (int i = 0; i < document_.scene.Count(); ++i) {
-            bodies_.push_back(document_.scene.Body(i));
-            bodyBox->addItem(QString::fromStdString(document_.scene.Body(i)->displayName));
-        }
-    const auto at = std::find(bodies_.begin(), bodies_.end(), selected);
-    bodyBox->setCurrentIndex(at != bodies_.end() ? static_cast<int>(at - bodies_.begin())
-                             : bodies_.empty()   ? -1
-                                                 : 0);
-    filling_ = false;
-    FillGroups();
-    const auto g = std::find(groups_.begin(), groups_.end(), group);
+    BodyDialog::Reload();
+    SelectGroup(group);
+}
+
+void ConnectionDialog::SelectGroup(int first) {
+    const auto g = std::find(groups_.begin(), groups_.end(), first);
     if (g != groups_.end()) groupBox->setCurrentIndex(static_cast<int>(g - groups_.begin()));
 }
 
 void ConnectionDialog::ShowOn(const CObj* body, int record) {
     Reload();
-    const auto at = std::find(bodies_.begin(), bodies_.end(), body);
-    if (at != bodies_.end()) bodyBox->setCurrentIndex(static_cast<int>(at - bodies_.begin()));
-    if (const CObj* b = Body(); b && record >= 0) {
-        const int first = GroupOf(*b, record).first;
-        const auto g = std::find(groups_.begin(), groups_.end(), first);
-        if (g != groups_.end()) groupBox->setCurrentIndex(static_cast<int>(g - groups_.begin()));
-    }
+    SelectBody(body);
+    if (const CObj* b = Body(); b && record >= 0) SelectGroup(GroupOf(*b, record).first);
     ShowAtPointer(*this);
 }
 
-void ConnectionDialog::FollowClick(const CObj* body) {
-    if (!isVisible() || !followBox->isChecked() || !body) return;
-    if (std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end() || !Body()) Reload();
-    const auto at = std::find(bodies_.begin(), bodies_.end(), body);
-    if (at != bodies_.end()) bodyBox->setCurrentIndex(static_cast<int>(at - bodies_.begin()));
-}
-
 // The groups of the selected body: "接続 n : k点 (相手)".
-void ConnectionDialog::FillGroups() {
+void ConnectionDialog::BodyChosen() {
     filling_ = true;
     groupBox->clear();
     groups_.clear();
@@ -246,8 +171,9 @@ void ConnectionDialog::ShowEffective(ValueRow& row, double base) {
     double v = 0;
     const double factor = document_.scene.settings.AccuracyFactor();
     row.factor->setText(Fixed(factor));
-    row.effective->setText(
-        Read(row.setting, v) ? Exponent((row.multiplier->isChecked() ? v * base : v) * factor) : QString());
+    row.effective->setText(ReadNumber(row.setting, v)
+                               ? Exponent((row.multiplier->isChecked() ? v * base : v) * factor)
+                               : QString());
 }
 
 void ConnectionDialog::FillFields() {
@@ -293,23 +219,24 @@ void ConnectionDialog::Apply() {
     if (page == kPositionPage) {
         GroupPlacement p = PlacementOf(*body, first);
         bool ok = true;
-        for (int k = 0; k < 3; ++k) ok = ok && Read(centreFields[static_cast<std::size_t>(k)], p.centre[k]);
-        ok = ok && Read(angleField, p.angle) && Read(length1Field, p.length1) && p.length1 >= 0;
-        if (length2Field->isEnabled()) ok = ok && Read(length2Field, p.length2) && p.length2 >= 0;
-        if (!ok) problem = Unusable("位置");
+        for (int k = 0; k < 3; ++k)
+            ok = ok && ReadNumber(centreFields[static_cast<std::size_t>(k)], p.centre[k]);
+        ok = ok && ReadNumber(angleField, p.angle) && ReadNumber(length1Field, p.length1) && p.length1 >= 0;
+        if (length2Field->isEnabled()) ok = ok && ReadNumber(length2Field, p.length2) && p.length2 >= 0;
+        if (!ok) problem = UnusableValue("位置");
         edit = [this, body, first, p] { PlaceGroup(*body, first, p, spacings_); };
     } else {
         // A setting: minus that many times the base value with the multiplier, else absolute.
         auto setting = [&](const ValueRow& row, const char* label, double& value) {
-            if (!Read(row.setting, value) || value < 0) return problem = Unusable(label), false;
+            if (!ReadNumber(row.setting, value) || value < 0) return problem = UnusableValue(label), false;
             if (row.multiplier->isChecked()) value = -value;
             return true;
         };
         double s = 0, f = 0, b = 0, r = 0;
         if (page == kForcePage) {
             if (setting(strength, "接続の強さ", s) && setting(friction, "摩擦の強さ", f) &&
-                (!Read(rotResistanceField, r) || r < 0))
-                problem = Unusable("回転抵抗");
+                (!ReadNumber(rotResistanceField, r) || r < 0))
+                problem = UnusableValue("回転抵抗");
             edit = [body, first, s, f, r] {
                 SetGroupValue(*body, first, JoinValue::Strength, s);
                 SetGroupValue(*body, first, JoinValue::Friction, f);
@@ -320,17 +247,10 @@ void ConnectionDialog::Apply() {
             edit = [body, first, b] { SetGroupValue(*body, first, JoinValue::Break, b); };
         }
     }
-    if (!problem.empty()) {
-        if (showMessage) showMessage(problem);
-        return;
-    }
-    if (runEdit)
-        runEdit(edit);
-    else
-        edit();
-    FillGroups();
-    const auto g = std::find(groups_.begin(), groups_.end(), first);
-    if (g != groups_.end()) groupBox->setCurrentIndex(static_cast<int>(g - groups_.begin()));
+    if (!problem.empty()) return Tell(problem);
+    RunEdit(edit);
+    BodyChosen();
+    SelectGroup(first);
 }
 
 }  // namespace korvan

@@ -3,17 +3,14 @@
 // it about its face's normal and sets its spacing; the force and breaking pages set how strong,
 // how damped and how hard to tear its joint is, as a multiple of the base value its masses give
 // or as an absolute value. "適用" applies the page on show as one step of undo.
-#include <QDialog>
 #include <array>
-#include <functional>
-#include <string>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
+#include "ui/BodyDialog.h"
+
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
@@ -23,21 +20,16 @@ class CObj;
 class SceneDocument;
 struct GroupSpacings;
 
-class ConnectionDialog : public QDialog {
+class ConnectionDialog : public BodyDialog {
   public:
     enum Page { kPositionPage = 0, kForcePage = 1, kBreakPage = 2 };
 
     ConnectionDialog(SceneDocument& document, GroupSpacings& spacings, QWidget* parent = nullptr);
-    ~ConnectionDialog() override;
-
-    std::function<void(const std::function<void()>& edit)> runEdit;
-    std::function<void(const std::string& text)> showMessage;
 
     // Shows the dialog on the group holding `record` of `body` (its first group when -1).
     void ShowOn(const CObj* body, int record);
-    void FollowClick(const CObj* body);
-    void Reload();
-    CObj* Body() const;
+    // Reads the bodies and groups again, keeping the group on show.
+    void Reload() override;
     // The first record of the selected group, or -1.
     int Group() const;
 
@@ -51,9 +43,7 @@ class ConnectionDialog : public QDialog {
         QLabel* effective = nullptr;
     };
 
-    QComboBox* bodyBox = nullptr;
     QComboBox* groupBox = nullptr;
-    QCheckBox* followBox = nullptr;
     QTabWidget* pages = nullptr;
     std::array<QLineEdit*, 3> centreFields{};
     std::array<QLineEdit*, 3> normalFields{};  // read-only
@@ -63,22 +53,18 @@ class ConnectionDialog : public QDialog {
     QLineEdit* length2Field = nullptr;
     ValueRow strength, friction, breaking;
     QLineEdit* rotResistanceField = nullptr;
-    QPushButton* applyButton = nullptr;
-    QPushButton* reloadButton = nullptr;
 
   private:
-    SceneDocument& document_;
     GroupSpacings& spacings_;
-    std::vector<const CObj*> bodies_;
     std::vector<int> groups_;  // first record of each group of the selected body
-    bool filling_ = false;
 
     QWidget* MakePositionPage();
     QWidget* MakeValuePage(std::initializer_list<std::pair<const char*, ValueRow*>> rows, bool withRotation);
-    void FillGroups();
+    void BodyChosen() override;
+    void SelectGroup(int first);
     void FillFields();
     void ShowEffective(ValueRow& row, double base);
-    void Apply();
+    void Apply() override;
 };
 
 }  // namespace korvan

@@ -1,15 +1,11 @@
 #include "ui/PropertyDialog.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +16,6 @@
 #include "sim/ObjSpring.h"
 #include "ui/BodyEditing.h"
 #include "ui/DialogPlacement.h"
-#include "ui/DialogTeardown.h"
 
 namespace korvan {
 
@@ -39,12 +34,6 @@ constexpr SizeRow kSizeRows[] = {
     {"歯幅", Takes::Any},           {"歯角", Takes::Any},
 };
 
-QPushButton* Button(const char* text) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QString Number(double v) {
     return QString::asprintf("%g", v);
 }
@@ -54,9 +43,7 @@ QString Width(double v) {
 
 // The field's number when it is one the field takes.
 bool Read(const QLineEdit* field, Takes takes, double& value) {
-    bool ok = false;
-    value = field->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return false;
+    if (!ReadNumber(field, value)) return false;
     switch (takes) {
         case Takes::Positive:
             return value > 0;
@@ -70,43 +57,14 @@ bool Read(const QLineEdit* field, Takes takes, double& value) {
     return false;
 }
 
-std::string Unusable(const char* label) {
-    return std::string("「") + label + "」の値が使えません";
-}
-
 }  // namespace
 
 PropertyDialog::PropertyDialog(SceneDocument& document, QWidget* parent)
-    : QDialog(parent), document_(document) {
-    setWindowTitle(QString::fromUtf8("物性の詳細"));
-    setModal(false);
-    auto* layout = new QVBoxLayout(this);
-    bodyBox = new QComboBox;
-    layout->addWidget(bodyBox);
-    followBox = new QCheckBox(QString::fromUtf8("オブジェクトのマウスクリックでコンボボックスを変更する"));
-    followBox->setChecked(true);
-    layout->addWidget(followBox);
+    : BodyDialog(document, "物性の詳細", parent) {
     pages = new QTabWidget;
     pages->addTab(MakeSizePage(), QString::fromUtf8("サイズ"));
     pages->addTab(MakeMaterialPage(), QString::fromUtf8("物性"));
-    layout->addWidget(pages);
-    auto* buttons = new QHBoxLayout;
-    applyButton = Button("適用");
-    reloadButton = Button("更新");
-    buttons->addStretch();
-    buttons->addWidget(applyButton);
-    buttons->addWidget(reloadButton);
-    layout->addLayout(buttons);
-
-    connect(bodyBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_) FillFields();
-    });
-    connect(applyButton, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(reloadButton, &QPushButton::clicked, this, [this] { Reload(); });
-}
-
-PropertyDialog::~PropertyDialog() {
-    DisconnectChildrenFrom(*this);
+    Build(nullptr, pages);
 }
 
 QWidget* PropertyDialog::MakeSizePage() {
@@ -153,48 +111,15 @@ QLineEdit* PropertyDialog::SizeField(const std::string& label) const {
     return nullptr;
 }
 
-CObj* PropertyDialog::Body() const {
-    const int i = bodyBox->currentIndex();
-    if (document_.busy || i < 0 || i >= static_cast<int>(bodies_.size())) return nullptr;
-    const CObj* body = bodies_[static_cast<std::size_t>(i)];
-    return document_.scene.Contains(body) ? const_cast<CObj*>(body) : nullptr;
-}
-
-void PropertyDialog::Reload() {
-    const CObj* selected = Body();
-    filling_ = true;
-    bodyBox->clear();
-    bodies_.clear();
-    if (!document_.busy) {
-        for (int i = 0; i < document_.scene.Count(); ++i) {
-            bodies_.push_back(document_.scene.Body(i));
-            bodyBox->addItem(QString::fromStdString(document_.scene.Body(i)->displayName));
-        }
-    }
-    const auto at = std::find(bodies_.begin(), bodies_.end(), selected);
-    bodyBox->setCurrentIndex(at == bodies_.end() ? (bodies_.empty() ? -1 : 0)
-                                                 : static_cast<int>(at - bodies_.begin()));
-    filling_ = false;
-    FillFields();
-}
-
 void PropertyDialog::ShowOn(const CObj* body, Page page) {
     Reload();
-    const auto at = std::find(bodies_.begin(), bodies_.end(), body);
-    if (at != bodies_.end()) bodyBox->setCurrentIndex(static_cast<int>(at - bodies_.begin()));
+    SelectBody(body);
     pages->setCurrentIndex(page);
     ShowAtPointer(*this);
 }
 
-void PropertyDialog::FollowClick(const CObj* body) {
-    if (!isVisible() || !followBox->isChecked() || !body) return;
-    if (std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end() || !Body()) Reload();
-    const auto at = std::find(bodies_.begin(), bodies_.end(), body);
-    if (at != bodies_.end()) bodyBox->setCurrentIndex(static_cast<int>(at - bodies_.begin()));
-}
-
 // The fields of the body's kind, filled with its values.
-void PropertyDialog::FillFields() {
+void PropertyDialog::BodyChosen() {
     const CObj* body = Body();
     const auto* box = dynamic_cast<const CObjBox*>(body);
     const auto* cylinder = dynamic_cast<const CObjCylinder*>(body);
@@ -236,14 +161,14 @@ std::string PropertyDialog::PageProblem() const {
     if (pages->currentIndex() == kSizePage) {
         for (const SizeRow& r : kSizeRows) {
             const QLineEdit* field = SizeField(r.label);
-            if (field->isVisibleTo(this) && !Read(field, r.takes, v)) return Unusable(r.label);
+            if (field->isVisibleTo(this) && !Read(field, r.takes, v)) return UnusableValue(r.label);
         }
         return {};
     }
-    if (!Read(densityField, Takes::NotNegative, v)) return Unusable("密度");
+    if (!Read(densityField, Takes::NotNegative, v)) return UnusableValue("密度");
     for (const QLineEdit* f : colourFields)
-        if (!Read(f, Takes::NotNegative, v) || v > 1) return Unusable("色");
-    if (!Read(transparencyField, Takes::NotNegative, v) || v > 1) return Unusable("透明度");
+        if (!Read(f, Takes::NotNegative, v) || v > 1) return UnusableValue("色");
+    if (!Read(transparencyField, Takes::NotNegative, v) || v > 1) return UnusableValue("透明度");
     return {};
 }
 
@@ -252,21 +177,15 @@ std::string PropertyDialog::PageProblem() const {
 void PropertyDialog::Apply() {
     CObj* body = Body();
     if (!body) return Reload();
-    if (const std::string problem = PageProblem(); !problem.empty()) {
-        if (showMessage) showMessage(problem);
-        return;
-    }
+    if (const std::string problem = PageProblem(); !problem.empty()) return Tell(problem);
     auto apply = [&] {
         if (pages->currentIndex() == kSizePage)
             ApplySize(*body);
         else
             ApplyMaterial(*body);
     };
-    if (runEdit)
-        runEdit(apply);
-    else
-        apply();
-    FillFields();
+    RunEdit(apply);
+    BodyChosen();
 }
 
 void PropertyDialog::ApplySize(CObj& body) {

@@ -9,21 +9,12 @@
 
 #include "script/SceneDocument.h"
 #include "ui/BodyCheckList.h"
+#include "ui/BodyDialog.h"
 #include "ui/BodyEditing.h"
 #include "ui/DialogPlacement.h"
 #include "ui/DialogTeardown.h"
 
 namespace korvan {
-
-namespace {
-
-QPushButton* Button(const char* text) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    button->setAutoDefault(false);  // Enter in a name field applies nothing else
-    return button;
-}
-
-}  // namespace
 
 ShowObjectsDialog::ShowObjectsDialog(SceneDocument& document, QWidget* parent)
     : QDialog(parent), document_(document) {
@@ -34,8 +25,8 @@ ShowObjectsDialog::ShowObjectsDialog(SceneDocument& document, QWidget* parent)
     list = new BodyCheckList(document, &CObj::visible);
     layout->addWidget(list);
     auto* all = new QHBoxLayout;
-    showAllButton = Button("全て表示");
-    hideAllButton = Button("全て非表示");
+    showAllButton = DialogButton("全て表示");
+    hideAllButton = DialogButton("全て非表示");
     all->addWidget(showAllButton);
     all->addWidget(hideAllButton);
     layout->addLayout(all);
@@ -43,7 +34,7 @@ ShowObjectsDialog::ShowObjectsDialog(SceneDocument& document, QWidget* parent)
     auto* names = new QGridLayout;
     displayNameField = new QLineEdit;
     varNameField = new QLineEdit;
-    applyButton = Button("適用");
+    applyButton = DialogButton("適用");
     names->addWidget(new QLabel(QString::fromUtf8("表示名")), 0, 0);
     names->addWidget(displayNameField, 0, 1);
     names->addWidget(new QLabel(QString::fromUtf8("内部名")), 1, 0);
@@ -51,7 +42,7 @@ ShowObjectsDialog::ShowObjectsDialog(SceneDocument& document, QWidget* parent)
     names->addWidget(applyButton, 0, 2, 2, 1);
     names->addWidget(new QLabel(QString::fromUtf8("※　複数選択すると、自動的に連番になります")), 2, 0, 1, 3);
     layout->addLayout(names);
-    QPushButton* close = Button("閉じる");
+    QPushButton* close = DialogButton("閉じる");
     layout->addWidget(close, 0, Qt::AlignRight);
 
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { FillNames(); });
