@@ -63,6 +63,24 @@ inline std::string SmallBmp() {
     return b;
 }
 
+// Every connected record's mirror exists and points back at it.
+inline void ExpectMirrorsPointBack(const CScene& scene) {
+    for (int b = 0; b < scene.Count(); ++b) {
+        const CObj& body = *scene.Body(b);
+        for (std::size_t i = 0; i < body.joins.size(); ++i) {
+            const _JOININFO& j = body.joins[i];
+            if (!j.partner) continue;
+            SCOPED_TRACE(body.displayName + " record " + std::to_string(i));
+            ASSERT_TRUE(scene.Contains(j.partner));
+            ASSERT_GE(j.partnerIndex, 0);
+            ASSERT_LT(static_cast<std::size_t>(j.partnerIndex), j.partner->joins.size());
+            const _JOININFO& mirror = j.partner->joins[static_cast<std::size_t>(j.partnerIndex)];
+            EXPECT_EQ(mirror.partner, &body);
+            EXPECT_EQ(mirror.partnerIndex, static_cast<int>(i));
+        }
+    }
+}
+
 class SceneFixture : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -22,23 +22,6 @@ void ExpectNear(const Vec3& a, const Vec3& b, const std::string& what) {
     EXPECT_NEAR(Length(a - b), 0, 1e-9) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ")";
 }
 
-// Every connected record's mirror points back at it.
-void ExpectMirrorsPointBack(const CScene& scene) {
-    for (int b = 0; b < scene.Count(); ++b) {
-        const CObj& body = *scene.Body(b);
-        for (std::size_t i = 0; i < body.joins.size(); ++i) {
-            const _JOININFO& j = body.joins[i];
-            if (!j.partner) continue;
-            SCOPED_TRACE(body.displayName + " record " + std::to_string(i));
-            ASSERT_TRUE(scene.Contains(j.partner));
-            ASSERT_LT(static_cast<std::size_t>(j.partnerIndex), j.partner->joins.size());
-            const _JOININFO& mirror = j.partner->joins[static_cast<std::size_t>(j.partnerIndex)];
-            EXPECT_EQ(mirror.partner, &body);
-            EXPECT_EQ(mirror.partnerIndex, static_cast<int>(i));
-        }
-    }
-}
-
 // A face of a box seen from +z: normal +z, first axis +x, second +y.
 constexpr FaceFrame kTopFace{{0, 0, 0.5}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
 
