@@ -21,7 +21,6 @@ std::string Tr(const char* text) {
 bool OpensMissingDialog(int id) {
     switch (id) {
         case ID_SPLIT_SKIN:
-        case ID_COLLISION_SETTINGS:
         case ID_SKIN_SETTINGS:
         case ID_ACTUATION_SETTINGS:
         case ID_FORCE_SETTINGS:
@@ -115,6 +114,7 @@ bool BodyCommands::Handles(int id) {
         case ID_DEF_SETTINGS:
         case ID_SPRING_SETTINGS:
         case ID_JOIN_DETAILS:
+        case ID_COLLISION_SETTINGS:
             return true;
         default:
             return OpensMissingDialog(id) || GroupShapeOf(id).has_value();
@@ -213,6 +213,9 @@ bool BodyCommands::Run(int id) {
             return true;
         case ID_JOIN_DETAILS:
             if (hooks_.connections) hooks_.connections(target.body, target.body->pickedJoint);
+            return true;
+        case ID_COLLISION_SETTINGS:
+            if (hooks_.collisions) hooks_.collisions(target.body);
             return true;
         case ID_SELECT:
         case ID_DESELECT:

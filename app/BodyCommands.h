@@ -31,6 +31,7 @@ struct BodyCommandHooks {
     std::function<void(CObj* centre)> mirrorCopy;                   // the mirror-copy dialog about the body
     std::function<void(const CObj* body, int page)> properties;     // the property dialog: 0 size, 1 material
     std::function<void(const CObj* body, int record)> connections;  // the connection dialog on a group
+    std::function<void(const CObj* body)> collisions;               // the collision dialog
 };
 
 class BodyCommands {

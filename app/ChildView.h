@@ -46,7 +46,7 @@ class ChildView : public QOpenGLWidget {
     // pulled then.
     std::function<void(const CObj* body, int record)> connectionPressed;
     // Told the body a left click (a press and release without a drag) was on.
-    std::function<void(const CObj* body)> bodyClicked;
+    std::function<void(CObj* body)> bodyClicked;
     // Told the index of a view that has just become the active one.
     std::function<void(int view)> activeViewChanged;
     // Lets go of the buttons and of a grabbed body (a dialog or a message takes the mouse).

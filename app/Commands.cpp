@@ -110,7 +110,7 @@ Commands::Commands(Session& session, QtHost& host, CommandDialogs dialogs)
       dialogs_(std::move(dialogs)),
       body_(session, host,
             {dialogs_.pointedBody, [this] { return ActiveView(); }, dialogs_.showObjects, dialogs_.mirrorCopy,
-             dialogs_.properties, dialogs_.connections}) {}
+             dialogs_.properties, dialogs_.connections, dialogs_.collisions}) {}
 
 bool Commands::VideoDialogVisible() const {
     return dialogs_.videoDialogVisible && dialogs_.videoDialogVisible();

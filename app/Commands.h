@@ -34,6 +34,7 @@ struct CommandDialogs {
     std::function<void(CObj* centre)> mirrorCopy;       // the mirror-copy dialog about the body
     std::function<void(const CObj* body, int page)> properties;     // the property dialog
     std::function<void(const CObj* body, int record)> connections;  // the connection dialog
+    std::function<void(const CObj* body)> collisions;               // the collision dialog
 };
 
 class Commands {

@@ -34,6 +34,7 @@
 #include "app/VersionBox.h"
 #include "base/KeyState.h"
 #include "ui/CameraDialog.h"
+#include "ui/CollisionDialog.h"
 #include "ui/ConnectionDialog.h"
 #include "ui/MirrorCopyDialog.h"
 #include "ui/PropertyDialog.h"
@@ -84,28 +85,45 @@ MainFrame::MainFrame(Session& session, QtHost& host, WindowOptions options)
     connections_ = new ConnectionDialog(session_.document, session_.editing.spacings, this);
     connections_->runEdit = showObjects_->runEdit;
     connections_->showMessage = showObjects_->showMessage;
+    collisions_ = new CollisionDialog(session_.document, this);
+    collisions_->runEdit = showObjects_->runEdit;
+    collisions_->showMessage = showObjects_->showMessage;
     // The editing dialogs belong to factory mode, and a cleared scene leaves them nothing to show.
     session_.resetDialogs = [this] {
         mirrorCopy_->hide();
         properties_->hide();
         connections_->hide();
+        collisions_->hide();
     };
     // What an edit changed shows in the open dialogs.
     session_.edited = [this] {
-        if (properties_->isVisible()) properties_->Reload();
-        if (connections_->isVisible()) connections_->Reload();
+        for (BodyDialog* dialog : std::initializer_list<BodyDialog*>{properties_, connections_, collisions_})
+            if (dialog->isVisible()) dialog->Reload();
     };
     view_->connectionPressed = [this](const CObj* body, int record) {
         if (connections_->isVisible()) connections_->ShowOn(body, record);
     };
     // A click on a body selects it in the dialogs that follow clicks.
-    view_->bodyClicked = [this](const CObj* body) {
-        properties_->FollowClick(body);
-        connections_->FollowClick(body);
+    // A click on a body: the other body of a collision being added, or else the body the dialogs
+    // that follow clicks show.
+    view_->bodyClicked = [this](CObj* body) {
+        if (collisions_->TakePendingPick(body)) return;
+        for (BodyDialog* dialog : std::initializer_list<BodyDialog*>{properties_, connections_, collisions_})
+            dialog->FollowClick(body);
     };
     // While the mirror copy is chosen, the centre shows its axes and pulses red.
+    // The bodies the open dialogs work on pulse: red the one a dialog shows, grey the body a shown
+    // connection or collision reaches.
     view_->inputs.highlights = [this](const CObj& body) {
-        return &body == mirrorCopy_->Centre() ? unsigned{kHighlightDialogSelection} : 0u;
+        unsigned kinds = 0;
+        if (&body == mirrorCopy_->Centre()) kinds |= kHighlightDialogSelection;
+        for (BodyDialog* dialog : std::initializer_list<BodyDialog*>{properties_, collisions_})
+            if (dialog->isVisible() && dialog->Body() == &body) kinds |= kHighlightDialogSelection;
+        if (connections_->isVisible() && connections_->Body() == &body) kinds |= kHighlightRelated;
+        if (collisions_->isVisible() && collisions_->Body() && collisions_->Entry() >= 0 &&
+            collisions_->Body()->interactions[static_cast<std::size_t>(collisions_->Entry())].other == &body)
+            kinds |= kHighlightRelated;
+        return kinds;
     };
     camera_->windowState = [this](int& width, int& height, int& active) {
         width = view_->width(), height = view_->height(), active = view_->inputs.activeView;
@@ -191,6 +209,10 @@ CommandDialogs MainFrame::MakeDialogs() {
     d.connections = [this](const CObj* body, int record) {
         HideEditingDialogs();
         connections_->ShowOn(body, record);
+    };
+    d.collisions = [this](const CObj* body) {
+        HideEditingDialogs();
+        collisions_->ShowOn(body, 0);
     };
     return d;
 }
@@ -298,7 +320,8 @@ void MainFrame::PlaceWindow() {
 }
 
 void MainFrame::HideEditingDialogs() {
-    for (QDialog* dialog : std::initializer_list<QDialog*>{camera_, mirrorCopy_, properties_, connections_})
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{camera_, mirrorCopy_, properties_, connections_, collisions_})
         dialog->hide();
 }
 

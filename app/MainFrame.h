@@ -37,6 +37,7 @@ class ShowObjectsDialog;
 class MirrorCopyDialog;
 class PropertyDialog;
 class ConnectionDialog;
+class CollisionDialog;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -57,6 +58,7 @@ class MainFrame : public QMainWindow {
     MirrorCopyDialog* mirrorCopyDialog() { return mirrorCopy_; }
     PropertyDialog* propertyDialog() { return properties_; }
     ConnectionDialog* connectionDialog() { return connections_; }
+    CollisionDialog* collisionDialog() { return collisions_; }
     QMenu* sceneContextMenu() { return sceneMenu_; }
 
     // Runs on the main thread between passes, never inside a frame or a modal dialog.
@@ -94,6 +96,7 @@ class MainFrame : public QMainWindow {
     MirrorCopyDialog* mirrorCopy_ = nullptr;    // modeless, lives as long as the window
     PropertyDialog* properties_ = nullptr;      // modeless, lives as long as the window
     ConnectionDialog* connections_ = nullptr;   // modeless, lives as long as the window
+    CollisionDialog* collisions_ = nullptr;     // modeless, lives as long as the window
     QMenu* sceneMenu_ = nullptr;
     QTimer idle_;
     QTimer lockTimer_;
