@@ -86,9 +86,11 @@ QWidget* CollisionDialog::MakePointsPage() {
     int r = 0;
     for (char axis : kCountAxes) {
         auto* field = new QLineEdit;
-        grid->addWidget(new QLabel(QString::fromUtf8("衝突点の数 ") + QChar(axis)), r, 0);
+        auto* label = new QLabel(QString::fromUtf8("衝突点の数 ") + QChar(axis));
+        grid->addWidget(label, r, 0);
         grid->addWidget(field, r++, 1);
         countFields.emplace_back(axis, field);
+        countLabels_.push_back(label);
     }
     grid->setRowStretch(r, 1);
     return page;
@@ -188,10 +190,13 @@ void CollisionDialog::FillFields() {
         field->setText(QString::number(v, 'f', decimals));
         sliders[static_cast<std::size_t>(i)]->setValue(ContactValueToSlider(f, v));
     }
-    for (auto& [axis, field] : countFields) {
-        const int* count = body ? CountOf(*body, axis) : nullptr;
-        field->setText(count ? QString::number(*count) : QString());
-        field->setEnabled(count != nullptr);
+    // Only the counts of the body's kind are shown.
+    for (std::size_t i = 0; i < countFields.size(); ++i) {
+        const int* count = body ? CountOf(*body, countFields[i].first) : nullptr;
+        countFields[i].second->setText(count ? QString::number(*count) : QString());
+        countFields[i].second->setEnabled(count != nullptr);
+        countFields[i].second->setVisible(count != nullptr);
+        countLabels_[i]->setVisible(count != nullptr);
     }
     deleteButton->setEnabled(entry >= 0);
     applyButton->setEnabled(body != nullptr);

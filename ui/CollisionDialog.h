@@ -44,7 +44,8 @@ class CollisionDialog : public BodyDialog {
 
   private:
     const CObj* pendingFrom_ = nullptr;
-    bool syncing_ = false;  // a slider and its box are being brought together
+    std::vector<QLabel*> countLabels_;  // beside countFields
+    bool syncing_ = false;              // a slider and its box are being brought together
 
     QWidget* MakePointsPage();
     QWidget* MakePropertiesPage();
