@@ -136,31 +136,42 @@ void FreeRecord(_JOININFO& j) {
     j.rampCount = 0;
 }
 
-// The copy's connection records that point at the centre get a reflected group of their own on the
-// centre; the centre's group they pointed at stays with the source.
+// A group of the copy joined to the centre gets a group of its own on the centre: the centre's
+// group is duplicated in its own order, reflected, and each record of the copy is linked with the
+// duplicate of the record it was linked with. A group whose records do not all reach one centre
+// group of its size is freed instead.
 void JoinCopyToCentre(CObj& copy, CObj& centre, const Reflection& r) {
     for (std::size_t i = 0; i < copy.joins.size();) {
-        _JOININFO& first = copy.joins[i];
-        const int size = std::max(1, first.GroupSize());
-        if (first.partner != &centre || first.GroupPosition() != 1 || i + size > copy.joins.size()) {
-            ++i;
+        const GroupRange mine = GroupOf(copy, static_cast<int>(i));
+        i = std::max(i + 1, static_cast<std::size_t>(mine.first + mine.size));
+        auto record = [&](int k) -> _JOININFO& {
+            return copy.joins[static_cast<std::size_t>(mine.first + k)];
+        };
+        if (record(0).partner != &centre) continue;
+        const GroupRange theirs = GroupOf(centre, record(0).partnerIndex);
+        bool fits = theirs.size == mine.size;
+        for (int k = 0; fits && k < mine.size; ++k)
+            fits = record(k).partner == &centre && record(k).partnerIndex >= theirs.first &&
+                   record(k).partnerIndex < theirs.first + theirs.size;
+        if (!fits) {
+            for (int k = 0; k < mine.size; ++k)
+                if (record(k).partner == &centre) FreeRecord(record(k));
             continue;
         }
-        for (int k = 0; k < size; ++k) {
-            _JOININFO& mine = copy.joins[i + static_cast<std::size_t>(k)];
-            const int at = mine.partnerIndex;
-            if (at < 0 || at >= static_cast<int>(centre.joins.size())) {
-                FreeRecord(mine);
-                continue;
-            }
-            _JOININFO duplicate = centre.joins[static_cast<std::size_t>(at)];
+        const int added = static_cast<int>(centre.joins.size());
+        for (int m = 0; m < theirs.size; ++m) {
+            _JOININFO duplicate = centre.joins[static_cast<std::size_t>(theirs.first + m)];
             ReflectRecord(duplicate, r);
-            duplicate.partner = &copy;
-            duplicate.partnerIndex = static_cast<int>(i) + k;
-            mine.partnerIndex = static_cast<int>(centre.joins.size());
+            FreeRecord(duplicate);
             centre.joins.push_back(duplicate);
         }
-        i += static_cast<std::size_t>(size);
+        for (int k = 0; k < mine.size; ++k) {
+            const int m = record(k).partnerIndex - theirs.first;
+            _JOININFO& duplicate = centre.joins[static_cast<std::size_t>(added + m)];
+            duplicate.partner = &copy;
+            duplicate.partnerIndex = mine.first + k;
+            record(k).partnerIndex = added + m;
+        }
     }
 }
 

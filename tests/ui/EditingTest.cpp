@@ -517,7 +517,7 @@ TEST_F(Editing, AGroupIsPlacedByCentreAngleAndLengthsAndItsValuesReachBothSides)
 // Many edits in a row, chosen by a fixed seed: after each one every joint's two records still point
 // at each other, and the scene saved at the end loads back the same.
 TEST_F(Editing, RandomEditsKeepEveryJointPairedAndTheSceneSavable) {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 537u}) {  // 537 crossed a mirrored group on the centre
         SCOPED_TRACE("seed " + std::to_string(seed));
         ASSERT_TRUE(Load(kTwoBoxes));
         std::mt19937 random(seed);
