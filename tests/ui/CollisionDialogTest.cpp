@@ -12,33 +12,24 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "tests/script/SceneFixture.h"
-#include "tests/ui/WidgetApplication.h"
+#include "tests/ui/DialogFixture.h"
 
 namespace korvan::testing {
 namespace {
 
-class CollisionDialogTest : public SceneFixture {
+class CollisionDialogTest : public DialogFixture<CollisionDialog> {
   protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        WidgetApplication();
-        ASSERT_TRUE(Load(R"(
+        Open(R"(
 Set Ground = Application.AddObj( "GROUND" , "ground" )
 Set A = Application.AddObj( "BOX" , "a" )
 Set B = Application.AddObj( "BOX" , "b" )
 A.AddCrash Ground
-)"));
-        dialog = std::make_unique<CollisionDialog>(document);
-        dialog->runEdit = [this](const std::function<void()>& edit) { ++edits, edit(); };
-        dialog->showMessage = [this](const std::string& text) { messages.push_back(text); };
+)");
     }
     QLineEdit* Field(ContactField f) const { return dialog->valueFields[static_cast<std::size_t>(f)]; }
     QSlider* Slider(ContactField f) const { return dialog->sliders[static_cast<std::size_t>(f)]; }
-
-    std::unique_ptr<CollisionDialog> dialog;
-    int edits = 0;
-    std::vector<std::string> messages;
 };
 
 TEST_F(CollisionDialogTest, TheNumbersFollowTheirSlidersAndApplyStoresThem) {

@@ -13,35 +13,28 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "tests/script/SceneFixture.h"
-#include "tests/ui/WidgetApplication.h"
+#include "tests/ui/DialogFixture.h"
 #include "ui/BodyEditing.h"
 
 namespace korvan::testing {
 namespace {
 
-class ConnectionDialogTest : public SceneFixture {
+class ConnectionDialogTest : public DialogFixture<ConnectionDialog> {
   protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        WidgetApplication();
-        ASSERT_TRUE(Load(R"(
+        Open(R"(
 Set A = Application.AddObj( "BOX" , "a" )
 Set B = Application.AddObj( "BOX" , "b" )
 B.SetPosition 0, 0, 1
 Application.Join1 A, 0.5,0,0, B, 0.5,0,0
 Application.Join2_Horz A, 0,0,0.5, 0.1,0,0, B, 0,0,-0.5, 0.1,0,0
-)"));
-        dialog = std::make_unique<ConnectionDialog>(document, spacings);
-        dialog->runEdit = [this](const std::function<void()>& edit) { ++edits, edit(); };
-        dialog->showMessage = [this](const std::string& text) { messages.push_back(text); };
+)",
+             spacings);
     }
     static void Type(QLineEdit* field, const char* text) { field->setText(QString::fromUtf8(text)); }
 
     GroupSpacings spacings;
-    std::unique_ptr<ConnectionDialog> dialog;
-    int edits = 0;
-    std::vector<std::string> messages;
 };
 
 TEST_F(ConnectionDialogTest, ThePositionPageLaysTheGroupOutAgain) {

@@ -15,25 +15,20 @@
 
 #include "sim/ObjBox.h"
 #include "sim/ObjSpring.h"
-#include "tests/script/SceneFixture.h"
-#include "tests/ui/WidgetApplication.h"
+#include "tests/ui/DialogFixture.h"
 
 namespace korvan::testing {
 namespace {
 
-class PropertyDialogTest : public SceneFixture {
+class PropertyDialogTest : public DialogFixture<PropertyDialog> {
   protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        WidgetApplication();
-        ASSERT_TRUE(Load(R"(
+        Open(R"(
 Set Ground = Application.AddObj( "GROUND" , "ground" )
 Set A = Application.AddObj( "BOX" , "a" )
 Set S = Application.AddObj( "SPRING" , "s" )
-)"));
-        dialog = std::make_unique<PropertyDialog>(document);
-        dialog->runEdit = [this](const std::function<void()>& edit) { ++edits, edit(); };
-        dialog->showMessage = [this](const std::string& text) { messages.push_back(text); };
+)");
     }
     void Type(QLineEdit* field, const char* text) { field->setText(QString::fromUtf8(text)); }
     std::vector<std::string> Shown() const {
@@ -42,10 +37,6 @@ Set S = Application.AddObj( "SPRING" , "s" )
             if (field->isVisibleTo(dialog.get())) shown.push_back(label);
         return shown;
     }
-
-    std::unique_ptr<PropertyDialog> dialog;  // made once the application is there
-    int edits = 0;
-    std::vector<std::string> messages;
 };
 
 TEST_F(PropertyDialogTest, TheSizePageShowsTheBodysKindAndApplyResizesIt) {
